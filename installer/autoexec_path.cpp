@@ -41,6 +41,13 @@ bool remove_path_line(String& text, const String& line) {
     return false;
 }
 
+bool holds_only_line_ends(const String& text) {
+    for (int32_t i = 0; i < text.length(); ++i)
+        if (text.char_at(i) != '\r' && text.char_at(i) != '\n')
+            return false;
+    return true;
+}
+
 String path_edit_failure(const String& file, bool add, const String& directory) {
     String text;
     text.format(

@@ -18,11 +18,16 @@ String path_line_addition(const String& text, const String& line);
 // True when something was removed.
 bool remove_path_line(String& text, const String& line);
 
+// Whether `text` holds nothing but line ends: what a removal leaves of a file that the
+// addition created, which then goes too.
+bool holds_only_line_ends(const String& text);
+
 // The problem text when the file cannot be edited: the user is told to change the
 // PATH by hand.
 String path_edit_failure(const String& file, bool add, const String& directory);
 
 // Adds the PATH line for values.install_directory to the boot drive's autoexec.bat
-// (created when missing), or removes it (the file must exist). Returns the problem
-// text, empty on success (Windows only).
+// (created when missing), or removes it (the file must exist; it is deleted when
+// nothing but line ends is left). Returns the problem text, empty on success
+// (Windows only).
 String add_to_path(const DirectoryValues& values, bool add);

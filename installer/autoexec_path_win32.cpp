@@ -25,7 +25,11 @@ String add_to_path(const DirectoryValues& values, bool add) {
             return failure;
         return String();
     }
-    if (remove_path_line(text, line) && !file.replace_content(text))
-        return failure;
-    return String();
+    if (!remove_path_line(text, line))
+        return String();
+    if (holds_only_line_ends(text)) {
+        file.close();
+        return delete_file(autoexec.c_str(), 0) ? String() : failure;
+    }
+    return file.replace_content(text) ? String() : failure;
 }

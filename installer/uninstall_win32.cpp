@@ -250,6 +250,21 @@ void remove_product_registry(RegistryKey& entry) {
     entry.delete_value("ProductRegistry");
 }
 
+// The installation directory with everything in it. An installation into the Program
+// Files or the Windows folder itself is left as it is without a word: those two were
+// always passed over. Any other folder of the system, or one that holds one, is
+// refused and reported, since only an edited entry names it.
+void remove_whole_directory(UninstallRun& run) {
+    const char* directory = run.install_directory.c_str();
+    if (same_folder(directory, special_folder(*run.folders, SpecialFolder::program_files).c_str()) ||
+        same_folder(directory, special_folder(*run.folders, SpecialFolder::windows).c_str()))
+        return;
+    if (may_delete_tree(run.install_directory, protected_folders(*run.folders)))
+        delete_tree(directory);
+    else
+        run.error_report.append(refused_tree_line(directory));
+}
+
 // The Uninstall.DAT text: what could not be removed, and the strings.
 String rewritten_record(const String& kept, const UninstallDataContents& contents) {
     String strings[uninstall_string_count];
@@ -341,12 +356,8 @@ bool uninstall_product(UninstallRun& run) {
         remove_folder(run.shared_path.c_str());
     remove_product_registry(entry);
 
-    if ((flags & delete_whole_directory) != 0) {
-        if (may_delete_tree(run.install_directory, protected_folders(*run.folders)))
-            delete_tree(run.install_directory.c_str());
-        else
-            run.error_report.append(refused_tree_line(run.install_directory.c_str()));
-    }
+    if ((flags & delete_whole_directory) != 0)
+        remove_whole_directory(run);
 
     if (run.error_report.is_empty()) {
         delete_file(uninstall_folder_file(run, "Uninstall.DAT").c_str(), 0);

@@ -46,6 +46,10 @@ done
 
 printf '~C:\\Apps\\Tool\r\nC:\\Apps\\Tool\\tool.exe\r\n!.tl\r\n\r\n\r\n[Strings]\r\n~10\r\nFailed:\r\n%%s\r\n~15\r\nDone\r\n\r\n\r\n[Associations]\r\n.tl~!~Tool.Doc~!~open\r\n' \
     >"$dir/corpus/uninstall_data_fuzz/seed-record"
+# A record as someone edited it: paths that climb out or are relative, drive roots,
+# and keys of the system.
+printf 'C:\\Apps\\..\\boot.ini\r\ntool.exe\r\n~C:\\\r\n~\\\\server\\share\\..\\x\r\nC:/Apps/x\r\n!\r\n!CLSID\r\n!CLSID\\{1}\r\n!exefile\\shell\r\n!.\\x\r\n[Strings]\r\n~0\r\nx\r\n~1001\r\ny\r\n' \
+    >"$dir/corpus/uninstall_data_fuzz/seed-hostile"
 
 for target in $targets; do
     echo "== $target for $seconds s"

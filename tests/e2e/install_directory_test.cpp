@@ -71,12 +71,6 @@ class DirectoryDialog {
     RunningInstaller& run_;
 };
 
-std::string program_files() {
-    char buffer[MAX_PATH] = {};
-    GetEnvironmentVariableA("ProgramFiles", buffer, MAX_PATH);
-    return buffer;
-}
-
 TEST(InstallDirectory, EachFolderThatWillNotDoIsExplainedAndTheDialogComesBack) {
     TempFolder folder("varnook_directory");
     ASSERT_TRUE(write_file(folder.file("setup.exe"),
@@ -95,11 +89,11 @@ TEST(InstallDirectory, EachFolderThatWillNotDoIsExplainedAndTheDialogComesBack) 
     dialog.expect_box("Setup Error", "No drive Q:.", "OK");
     dialog.enter("C:\\");
     dialog.expect_box("Setup Error", "Not a root.", "OK");
-    std::string other_case = program_files();
+    std::string other_case = stub_under_test().program_files();
     for (char& c : other_case)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     dialog.enter(other_case + "\\");
-    dialog.expect_box("Setup Error", "Not " + program_files() + ".", "OK");
+    dialog.expect_box("Setup Error", "Not " + stub_under_test().program_files() + ".", "OK");
 
     // Refused at the confirmation: asked again.
     const std::string target = folder.file("installed");

@@ -21,17 +21,6 @@ namespace {
 const char* const product = "Varnook Silent Test";
 const TimeStamp file_time{2004, 5, 6, 7, 8, 10};
 
-std::string windows_folder(const char* below) {
-    char buffer[MAX_PATH] = {};
-    GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer) + "\\" + below;
-}
-
-// The stub's system folder as this 64-bit test reaches it.
-std::string system_folder() {
-    return windows_folder(stub_under_test().is_i686() ? "SysWOW64" : "system32");
-}
-
 FileRecord file(const char* name, std::int32_t kind, const char* data) {
     FileRecord record;
     record.name = name;
@@ -113,7 +102,7 @@ void remove_traces() {
     remove_key("HKCR\\VarnookSilent.File");
     RemoveFontResourceA(windows_folder("Fonts\\VrnkSilent.ttf").c_str());
     DeleteFileA(windows_folder("Fonts\\VrnkSilent.ttf").c_str());
-    DeleteFileA((system_folder() + "\\vrnksilent.dll").c_str());
+    DeleteFileA((stub_under_test().system_folder() + "\\vrnksilent.dll").c_str());
 }
 
 TEST(InstallSilent, EveryKindOfThingAProductMakes) {
@@ -137,7 +126,7 @@ TEST(InstallSilent, EveryKindOfThingAProductMakes) {
     EXPECT_NE(GetFileAttributesA((installed + "\\tool.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(content(installed + "\\docs\\guide.txt"), "the guide");
     EXPECT_EQ(content(installed + "\\tray.exe"), "starts with Windows");
-    EXPECT_EQ(content(system_folder() + "\\vrnksilent.dll"), "system");
+    EXPECT_EQ(content(stub_under_test().system_folder() + "\\vrnksilent.dll"), "system");
     EXPECT_TRUE(file_equals_memory(silent_files()[5].data.c_str(), silent_files()[5].data.length(),
                                    windows_folder("Fonts\\VrnkSilent.ttf").c_str()));
     EXPECT_FALSE(file_exists((installed + "\\old.txt").c_str())) << "the deletion ran";

@@ -28,6 +28,12 @@ bool write_file(const std::string& path, const String& bytes) {
     return bool(out);
 }
 
+std::string windows_folder(const char* below) {
+    char buffer[MAX_PATH] = {};
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer) + "\\" + below;
+}
+
 // Each scenario starts from an empty folder and leaves none behind, so that what an
 // interrupted run installed never meets the next run.
 TempFolder::TempFolder(const char* name) {
@@ -149,20 +155,48 @@ std::string uninstall_entry_key(const std::string& name) {
            stub_under_test().machine_software_key("Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name);
 }
 
+std::string entry_value(const std::string& product, const char* name) {
+    const std::string path =
+        stub_under_test().machine_software_key("Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "";
+    char value[4096] = {};
+    DWORD size = sizeof value - 1;
+    RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
+RunResult run_reg(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"reg.exe"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (arguments.size() >= 2 && arguments[1].compare(0, 4, "HKLM") == 0)
+        command.push_back(stub_under_test().reg_view_switch());
+    return run_process(command_line(command), timeouts::program_ms);
+}
+
 std::string reg_query(const std::string& key, const std::string& value) {
-    std::vector<std::string> arguments = {"reg.exe", "query", key};
+    std::vector<std::string> arguments = {"query", key};
     if (!value.empty()) {
         arguments.push_back("/v");
         arguments.push_back(value);
     }
-    arguments.push_back(stub_under_test().reg_view_switch());
-    RunResult result = run_process(command_line(arguments), timeouts::program_ms);
+    RunResult result = run_reg(arguments);
     return result.exit_code == 0 ? result.output : "<missing>";
 }
 
 void remove_key(const std::string& key) {
-    run_process(command_line({"reg.exe", "delete", key, "/f", stub_under_test().reg_view_switch()}),
-                timeouts::program_ms);
+    run_reg({"delete", key, "/f"});
+}
+
+bool uninstaller_gone_in_time(const std::string& path) {
+    for (unsigned long waited = 0; waited < timeouts::process_end_ms; waited += 100) {
+        if (!file_exists(path.c_str()) && !folder_exists(path.c_str()) && !file_exists("C:\\delunins.bat"))
+            return true;
+        Sleep(100);
+    }
+    return false;
 }
 
 std::string box_text_line(const std::string& text) {

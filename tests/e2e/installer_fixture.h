@@ -22,6 +22,9 @@ std::string program(const char* name);
 String read_file(const std::string& path);
 bool write_file(const std::string& path, const String& bytes);
 
+// `below` in the Windows folder ("Fonts\\x.ttf").
+std::string windows_folder(const char* below);
+
 // A new folder in the temp folder, removed with everything in it when the test ends.
 class TempFolder {
   public:
@@ -82,10 +85,22 @@ class RunningInstaller {
 // through Wine's reg.exe.
 // "HKLM\...\Uninstall\<name>": the list of installed programs' entry of `name`.
 std::string uninstall_entry_key(const std::string& name);
+// The text value `name` of the product's entry, as the stub wrote it; empty when missing.
+std::string entry_value(const std::string& product, const char* name);
+// Runs Wine's reg.exe with `arguments` (the operation, the key, the rest), in the
+// stub's view for a key of HKLM. The classes root and the user's keys are one for both
+// views, and reg.exe given a view finds no key of HKEY_CLASSES_ROOT at all.
+RunResult run_reg(const std::vector<std::string>& arguments);
 // `reg query` of `key` (one value when `value` is given): its output, or "<missing>".
 std::string reg_query(const std::string& key, const std::string& value = "");
 // Deletes `key` with everything below it; nothing when it is not there.
 void remove_key(const std::string& key);
+
+// Waits for `path` to be gone, and the uninstaller's own batch with it, which removes
+// it after the uninstaller has ended: a command interpreter in a console of its own,
+// which a busy machine starts slowly. Every uninstaller writes that one batch file, so
+// the next test may only start one once this one has deleted itself.
+bool uninstaller_gone_in_time(const std::string& path);
 
 // The line `show` prints for a message box's text.
 std::string box_text_line(const std::string& text);

@@ -76,6 +76,22 @@ std::string StubUnderTest::program_files() const {
     return environment_variable(i686_ ? "ProgramFiles(x86)" : "ProgramFiles");
 }
 
+std::string StubUnderTest::system_folder() const {
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows) + (i686_ ? "\\SysWOW64" : "\\system32");
+}
+
+std::string StubUnderTest::path_for_tests(const std::string& stub_path) const {
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string own(system);
+    if (stub_path.size() >= own.size() && _strnicmp(stub_path.c_str(), own.c_str(), own.size()) == 0 &&
+        (stub_path.size() == own.size() || stub_path[own.size()] == '\\'))
+        return system_folder() + stub_path.substr(own.size());
+    return stub_path;
+}
+
 std::string StubUnderTest::machine_software_key(const std::string& key) const {
     return (i686_ ? "Software\\Wow6432Node\\" : "Software\\") + key;
 }

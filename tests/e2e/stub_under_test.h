@@ -22,6 +22,13 @@ class StubUnderTest {
     // trailing backslash: "C:\Program Files (x86)" for the i686 stub.
     std::string program_files() const;
 
+    // The stub's system folder as the 64-bit tests reach it ("C:\windows\SysWOW64" for
+    // the i686 stub).
+    std::string system_folder() const;
+    // A path as the stub names it (a system32 path names SysWOW64 for the i686 stub),
+    // as the 64-bit tests reach the same file.
+    std::string path_for_tests(const std::string& stub_path) const;
+
     // Where the 64-bit tests find what the stub wrote to HKEY_LOCAL_MACHINE\Software\`key`:
     // the path below HKEY_LOCAL_MACHINE (under Wow6432Node for the i686 stub). HKCU\Software
     // is one view for both.

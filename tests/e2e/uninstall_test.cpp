@@ -89,22 +89,7 @@ void install(const TempFolder& folder, const InstallScript& script) {
 
 // The entry's InstallLocation, as someone might edit it.
 void set_install_location(const std::string& location) {
-    run_process(command_line({"reg.exe", "add", uninstall_entry_key(product), "/v", "InstallLocation", "/d",
-                              location, "/f", stub_under_test().reg_view_switch()}),
-                timeouts::program_ms);
-}
-
-// Waits for `path` to be gone, and the uninstaller's own batch with it, which removes
-// it after the uninstaller has ended: a command interpreter in a console of its own,
-// which a busy machine starts slowly. Every uninstaller writes that one batch file, so
-// the next test may only start one once this one has deleted itself.
-bool gone_in_time(const std::string& path) {
-    for (unsigned long waited = 0; waited < timeouts::process_end_ms; waited += 100) {
-        if (!file_exists(path.c_str()) && !folder_exists(path.c_str()) && !file_exists("C:\\delunins.bat"))
-            return true;
-        Sleep(100);
-    }
-    return false;
+    run_reg({"add", uninstall_entry_key(product), "/v", "InstallLocation", "/d", location, "/f"});
 }
 
 void remove_traces() {
@@ -133,7 +118,8 @@ TEST(Uninstall, EverythingTheInstallationMadeGoesAndTheUninstallerWithIt) {
     EXPECT_NE(done.find(box_text_line("Varnook Remove Test is gone.")), std::string::npos) << done;
     EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
 
-    EXPECT_TRUE(gone_in_time(installed)) << "the uninstaller's batch removes its copy, the folders and itself";
+    EXPECT_TRUE(uninstaller_gone_in_time(installed))
+        << "the uninstaller's batch removes its copy, the folders and itself";
     EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
     EXPECT_EQ(reg_query("HKLM\\" + stub_under_test().machine_software_key("Varnook Remove Tests")),
               "<missing>");
@@ -221,7 +207,7 @@ TEST(Uninstall, AFileInUseIsReportedAndKeptForTheNextTry) {
         run.drive({"--caption", "Remove Done", "press", "OK"});
         EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
     }
-    EXPECT_TRUE(gone_in_time(installed));
+    EXPECT_TRUE(uninstaller_gone_in_time(installed));
     EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
     remove_traces();
 }

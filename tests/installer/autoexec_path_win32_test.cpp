@@ -103,12 +103,19 @@ TEST_F(AutoexecPath, AddedOnceAndRemovedAgain) {
     EXPECT_EQ(content_of(autoexec_), "@echo off\r\nSET BLASTER=A220\r\n");
 }
 
-TEST_F(AutoexecPath, AMissingFileIsCreatedToAddButReportedToRemove) {
+TEST_F(AutoexecPath, AMissingFileIsCreatedToAddReportedToRemoveAndDeletedWhenEmptied) {
     EXPECT_EQ(edit(false), failure("remove", "from"));
     EXPECT_FALSE(exists(autoexec_));
 
     EXPECT_EQ(edit(true), "");
     EXPECT_EQ(content_of(autoexec_), "\r\n" + line_);
+    // What the installation made goes with the line.
+    EXPECT_EQ(edit(false), "");
+    EXPECT_FALSE(exists(autoexec_));
+    // A file with anything else in it stays.
+    ASSERT_NO_FATAL_FAILURE(put(autoexec_, "rem\r\n" + line_));
+    EXPECT_EQ(edit(false), "");
+    EXPECT_EQ(content_of(autoexec_), "rem\r\n");
 }
 
 TEST_F(AutoexecPath, AFileInUseIsReported) {
