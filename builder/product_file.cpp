@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -1067,7 +1068,8 @@ std::int64_t parse_size(const std::string& text) {
     double bytes = value * scale;
     if (!(bytes >= 0) || bytes > 9e15)
         return -1;
-    return static_cast<std::int64_t>(bytes);
+    // Rounded, not cut: 1.44M is 1439999.99... in the i686 build's extended precision.
+    return std::llround(bytes);
 }
 
 bool read_product_text(const std::string& text, const std::string& path, const ProductContext& context,

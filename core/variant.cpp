@@ -8,6 +8,14 @@
 
 namespace {
 
+// The x87 unit of an i686 build holds all 64 bits of an integer it loads, and a value
+// returned in its register keeps them; a double has 53. Storing it rounds it to the
+// double that every other build gives.
+double rounded_to_double(int64_t value) {
+    volatile double stored = static_cast<double>(value);
+    return stored;
+}
+
 constexpr const char* date_pattern = "m/d/yy";
 constexpr const char* time_pattern = "HH:ii:ss";
 constexpr const char* date_time_pattern = "m/d/yy HH:ii:ss";
@@ -301,7 +309,7 @@ double Variant::to_double() const {
     case class_integer:
         // Every integer kind reads as the signed 64-bit number, the unsigned 64-bit
         // kind too: all 64 bits are one signed value in texts and reals alike.
-        return static_cast<double>(static_cast<int64_t>(integer_));
+        return rounded_to_double(static_cast<int64_t>(integer_));
     case class_real:
         return real_;
     case class_text:
