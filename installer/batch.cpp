@@ -91,3 +91,14 @@ String batch_file_text(const DirectoryValues& values, const String& batch_text, 
     text.normalize_line_ends();
     return text;
 }
+
+String batch_command_line(const String& interpreter, const String& batch_file) {
+    // The interpreter's own environment space, room for the SET lines on systems whose
+    // default is a few hundred bytes.
+    constexpr int environment_size = 5000;
+    const char* quote = batch_file.find_any("&<>()@^|") >= 0 ? "\"\"" : "\"";
+    String command;
+    command.format("%s /e:%d /c %s%s%s", interpreter.c_str(), environment_size, quote, batch_file.c_str(),
+                   quote);
+    return command;
+}

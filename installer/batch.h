@@ -27,6 +27,13 @@ String without_pause_lines(const String& batch_text);
 // `drop_pauses`. Every line ends in CR LF.
 String batch_file_text(const DirectoryValues& values, const String& batch_text, bool drop_pauses);
 
+// The command line that runs `batch_file`: "<interpreter> /e:5000 /c "<file>"". A path
+// with a character the command interpreter treats as special, such as the
+// parentheses of "Program Files (x86)", makes it drop the quotes and look for a program
+// named by the path's first word; the whole command then goes into a second pair of
+// quotes, which the interpreter drops instead.
+String batch_command_line(const String& interpreter, const String& batch_file);
+
 // Runs the batch text in `folder`, the installation directory when null (Windows
 // only): writes the batch file there, runs it through the command interpreter while the window messages are
 // pumped, in a hidden window when `quiet`, and deletes it. PAUSE lines are dropped in

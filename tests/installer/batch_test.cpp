@@ -134,6 +134,23 @@ TEST(BatchFile, PauseLinesAreDroppedAndEveryOtherLineKept) {
         EXPECT_EQ(text_of(without_pause_lines(String(c.text))), c.kept) << c.text;
 }
 
+TEST(BatchFile, TheCommandLineKeepsThePathWholeForTheInterpreter) {
+    const String cmd("C:\\WINDOWS\\system32\\cmd.exe");
+    const struct {
+        const char* file;
+        const char* command;
+    } cases[] = {
+        {"C:\\Tools\\VRNKBAT.BAT", "C:\\WINDOWS\\system32\\cmd.exe /e:5000 /c \"C:\\Tools\\VRNKBAT.BAT\""},
+        {"C:\\Program Files\\Tool\\VRNKBAT.BAT",
+         "C:\\WINDOWS\\system32\\cmd.exe /e:5000 /c \"C:\\Program Files\\Tool\\VRNKBAT.BAT\""},
+        {"C:\\Program Files (x86)\\Tool\\VRNKBAT.BAT",
+         "C:\\WINDOWS\\system32\\cmd.exe /e:5000 /c \"\"C:\\Program Files (x86)\\Tool\\VRNKBAT.BAT\"\""},
+        {"C:\\R&D\\VRNKBAT.BAT", "C:\\WINDOWS\\system32\\cmd.exe /e:5000 /c \"\"C:\\R&D\\VRNKBAT.BAT\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_of(batch_command_line(cmd, String(c.file))), c.command);
+}
+
 TEST(BatchFile, BlankTextsAreNotRun) {
     EXPECT_TRUE(is_blank_batch(String()));
     EXPECT_TRUE(is_blank_batch(String(" \r\n\t ")));

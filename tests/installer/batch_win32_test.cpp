@@ -125,6 +125,8 @@ TEST_F(BatchRun, TheBatchSeesTheMachinesFoldersAndRunsToItsEnd) {
         {"shown", false, false, true},
         {"quiet", false, true, false},
         {"automatic", true, false, false},
+        // Where the i686 build installs on 64-bit Windows.
+        {"Program Files (x86)", false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
