@@ -13,7 +13,7 @@ from=${1:-build/demo}
 to=${2:-docs/images}
 margin=32
 
-shots=(language language-deutsch welcome background licence-1 readme-1 directory progress done
+shots=(language language-deutsch welcome background licence-1 readme-1 directory progress "done"
     uninstall-confirm uninstall-done no-archive)
 mkdir -p "$to"
 for shot in "${shots[@]}"; do
