@@ -20,10 +20,11 @@ std::string find_stub(const std::string& builder_program) {
     return "";
 }
 
-bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error) {
+bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error,
+                     const PayloadProgressFn& progress) {
     result = BuildResult();
     BuiltPayload payload;
-    if (!write_payload(product.script, product.files, product.payload, payload, error))
+    if (!write_payload(product.script, product.files, product.payload, payload, error, progress))
         return false;
     String image;
     if (!append_payload_section(stub, payload.section, image, error)) {

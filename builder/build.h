@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/payload_writer.h"
 #include "builder/product_file.h"
 
 struct BuildResult {
@@ -20,5 +21,7 @@ std::string find_stub(const std::string& builder_program);
 // Builds the installer that `product` describes from the stub's bytes. Writes every
 // output under a temporary name first and renames it into place only when all were
 // written, so that a failed build leaves nothing behind (and no half installer in
-// place of an old one). False, with `error`.
-bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error);
+// place of an old one). False, with `error`. `progress`, when given, hears how far the
+// packing of the files' data has got.
+bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error,
+                     const PayloadProgressFn& progress = {});

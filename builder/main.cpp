@@ -15,7 +15,9 @@
 #include "builder/installer_reader.h"
 #include "builder/packer.h"
 #include "builder/product_file.h"
+#include "builder/progress_display.h"
 #include "builder/strip.h"
+#include "builder/terminal.h"
 #include "core/memory.h"
 #include "format/packed_block.h"
 
@@ -129,7 +131,12 @@ int build_command(const BuilderRequest& request, const char* program) {
     BuildResult result;
     std::string error;
     auto start = std::chrono::steady_clock::now();
-    if (!build_installer(product, stub, result, error)) {
+    ProgressDisplay display(stderr, is_terminal(stderr));
+    bool built = build_installer(product, stub, result, error, [&](const PayloadProgress& p) {
+        display.show(p.done, p.total, product.files[p.file].name.c_str());
+    });
+    display.end();
+    if (!built) {
         std::fprintf(stderr, "varnook-build: %s; nothing was written\n", error.c_str());
         return 1;
     }

@@ -569,9 +569,11 @@ long step_gain(const Step& s, long far_penalty) {
 template <class F>
 class Packer {
   public:
-    Packer(const unsigned char* data, size_t size, const Level& level, std::vector<unsigned char>& out)
+    Packer(const unsigned char* data, size_t size, const Level& level, std::vector<unsigned char>& out,
+           const PackProgress& progress)
         : data_(data), size_(size), level_(level), settings_(finder_settings(level, size)),
-          finder_(data, size, settings_), emitter_(data, out) {}
+          finder_(data, size, settings_), emitter_(data, out), progress_(progress),
+          next_report_(progress ? pack_progress_interval : no_report) {}
 
     void run() {
         if (level_.parse == Parse::optimal)
@@ -654,6 +656,7 @@ class Packer {
             emit(emitter_, data_, pos, s);
             pos += s.length;
             skip_to(pos);
+            report(pos);
         }
     }
 
@@ -723,7 +726,17 @@ class Packer {
             }
             start = pos;
             skip_to(start);
+            report(start);
         }
+    }
+
+    // Tells progress_ how far the parse has got, once an interval has passed since the
+    // last time; the whole size is left to pack_block, which tells it last.
+    void report(size_t pos) {
+        if (pos < next_report_ || pos >= size_)
+            return;
+        progress_(pos);
+        next_report_ = pos + pack_progress_interval;
     }
 
     static void relax(Node& node, uint32_t price, uint32_t length, size_t distance, uint32_t literals) {
@@ -740,6 +753,9 @@ class Packer {
     Candidates candidates_;
     size_t candidates_pos_ = 0;
     size_t next_ = 0;
+    static constexpr size_t no_report = SIZE_MAX;
+    const PackProgress& progress_;
+    size_t next_report_;
 };
 
 const Level* level_at(int level) {
@@ -750,7 +766,8 @@ const Level* level_at(int level) {
 
 } // namespace
 
-bool pack_block(const void* data, size_t size, int level, std::vector<unsigned char>& block) {
+bool pack_block(const void* data, size_t size, int level, std::vector<unsigned char>& block,
+                const PackProgress& progress) {
     const Level* l = level_at(level);
     if (l == nullptr || size > pack_max_input || (data == nullptr && size > 0))
         return false;
@@ -763,9 +780,9 @@ bool pack_block(const void* data, size_t size, int level, std::vector<unsigned c
             out.push_back(static_cast<unsigned char>(word >> (8 * i)));
     if (size > 0) {
         if (l->finder == Finder::binary_trees)
-            Packer<BinaryTrees>(bytes, size, *l, out).run();
+            Packer<BinaryTrees>(bytes, size, *l, out, progress).run();
         else
-            Packer<HashBuckets>(bytes, size, *l, out).run();
+            Packer<HashBuckets>(bytes, size, *l, out, progress).run();
         // Splitting literal runs costs headers that the parsers only estimate; the
         // block never ends up longer than the input stored as one literal run.
         size_t stored = packed_block_header_size + (literal_header_cost(size) + 8 * uint64_t{size} + 7) / 8;
@@ -778,6 +795,8 @@ bool pack_block(const void* data, size_t size, int level, std::vector<unsigned c
         }
     }
     block.swap(out);
+    if (progress)
+        progress(size);
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 constexpr int pack_level_fastest = 1;
@@ -29,9 +30,17 @@ constexpr int pack_level_best = 9;
 // needs one byte more than the content.
 constexpr size_t pack_max_input = 0x7FFFFFFE;
 
-// Packs size bytes at data into block (replacing its content). False, block
-// untouched, when size exceeds pack_max_input or level lies outside 1..9.
-bool pack_block(const void* data, size_t size, int level, std::vector<unsigned char>& block);
+// Told how far pack_block has got: the bytes of the input parsed so far. The
+// values grow from call to call, about every pack_progress_interval bytes; the last
+// call, and only that one, is given the whole size (also for an empty input).
+using PackProgress = std::function<void(size_t done)>;
+constexpr size_t pack_progress_interval = size_t{1} << 16;
+
+// Packs size bytes at data into block (replacing its content), telling `progress`,
+// when given, how far it has got. False, block untouched and nothing told, when
+// size exceeds pack_max_input or level lies outside 1..9.
+bool pack_block(const void* data, size_t size, int level, std::vector<unsigned char>& block,
+                const PackProgress& progress = {});
 
 // The working memory pack_block needs for an input of size bytes at level, beyond
 // the input and the finished block: match finder tables and parser state. A block

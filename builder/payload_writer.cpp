@@ -1,5 +1,6 @@
 #include "builder/payload_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,11 +13,19 @@ bool holds_nul(const String& text) {
     return text.length() > 0 && std::memchr(text.c_str(), 0, static_cast<size_t>(text.length())) != nullptr;
 }
 
+// Where each file's record and data lie in the unpacked file-data area.
+struct RecordPlaces {
+    std::vector<std::int64_t> record; // the record's first byte
+    std::vector<std::int64_t> data;   // the data's first byte
+};
+
 // The records of the file-data area, unpacked.
-bool write_records(const std::vector<FileRecord>& files, String& area, std::string& error) {
+bool write_records(const std::vector<FileRecord>& files, String& area, RecordPlaces& places,
+                   std::string& error) {
     ByteWriter w(area);
     for (size_t i = 0; i < files.size(); ++i) {
         const FileRecord& f = files[i];
+        places.record.push_back(area.length());
         std::string which = "file " + std::to_string(i + 1) + " (" + f.name.c_str() + ")";
         if (f.name.is_empty()) {
             error = "file " + std::to_string(i + 1) + " has no name";
@@ -49,6 +58,7 @@ bool write_records(const std::vector<FileRecord>& files, String& area, std::stri
         w.int32(f.destination);
         w.int32(f.options);
         w.int32(f.attributes);
+        places.data.push_back(area.length());
         w.bytes(f.data.c_str(), f.data.length());
         w.int32(static_cast<std::int32_t>(f.data.hash()));
         w.timestamp(f.time);
@@ -61,9 +71,47 @@ bool write_records(const std::vector<FileRecord>& files, String& area, std::stri
     return true;
 }
 
-bool pack(const String& bytes, int level, String& block, std::string& error) {
+// Turns places in the unpacked file-data area into bytes of the files' own data, and
+// tells them on in the order and with the one final report PayloadProgressFn promises.
+class AreaProgress {
+  public:
+    AreaProgress(const std::vector<FileRecord>& files, const RecordPlaces& places, std::int64_t area_size,
+                 const PayloadProgressFn& progress)
+        : places_(places), area_size_(area_size), progress_(progress) {
+        for (const FileRecord& f : files) {
+            before_.push_back(total_);
+            sizes_.push_back(f.data.length());
+            total_ += f.data.length();
+        }
+    }
+
+    // The area's bytes up to `at` are dealt with; the whole area only once, last.
+    void reached(std::int64_t at) {
+        if (!progress_ || sizes_.empty())
+            return;
+        size_t file =
+            static_cast<size_t>(std::upper_bound(places_.record.begin() + 1, places_.record.end(), at) -
+                                places_.record.begin() - 1);
+        std::int64_t done =
+            before_[file] + std::clamp(at - places_.data[file], std::int64_t{0}, sizes_[file]);
+        if (done == total_ && at < area_size_)
+            return; // the end of a record's tail, or a file of no bytes after the rest
+        progress_(PayloadProgress{done, total_, file});
+    }
+
+  private:
+    const RecordPlaces& places_;
+    std::int64_t area_size_;
+    const PayloadProgressFn& progress_;
+    std::vector<std::int64_t> before_; // the data of the files before each
+    std::vector<std::int64_t> sizes_;
+    std::int64_t total_ = 0;
+};
+
+bool pack(const String& bytes, int level, String& block, std::string& error,
+          const PackProgress& progress = {}) {
     std::vector<unsigned char> packed;
-    if (!pack_block(bytes.c_str(), static_cast<size_t>(bytes.length()), level, packed) ||
+    if (!pack_block(bytes.c_str(), static_cast<size_t>(bytes.length()), level, packed, progress) ||
         packed.size() > static_cast<size_t>(String::max_length)) {
         error = "the packer refused a block of " + std::to_string(bytes.length()) + " bytes";
         return false;
@@ -75,20 +123,29 @@ bool pack(const String& bytes, int level, String& block, std::string& error) {
 } // namespace
 
 bool write_payload(const InstallScript& original, const std::vector<FileRecord>& files,
-                   const PayloadOptions& options, BuiltPayload& out, std::string& error) {
+                   const PayloadOptions& options, BuiltPayload& out, std::string& error,
+                   const PayloadProgressFn& progress) {
     out = BuiltPayload();
     if (files.size() > static_cast<size_t>(INT32_MAX / 4)) {
         error = "too many files";
         return false;
     }
     String area;
-    if (!write_records(files, area, error))
+    RecordPlaces places;
+    if (!write_records(files, area, places, error))
         return false;
+    AreaProgress told(files, places, area.length(), progress);
     if (options.pack_file_data && area.length() > 0) {
         String packed;
-        if (!pack(area, options.pack_level, packed, error))
+        if (!pack(area, options.pack_level, packed, error,
+                  [&told](size_t done) { told.reached(static_cast<std::int64_t>(done)); }))
             return false;
         area = std::move(packed);
+    } else {
+        // Stored: nothing to wait for, but the same reports as packed data gives.
+        for (std::int64_t at : places.record)
+            told.reached(at);
+        told.reached(area.length());
     }
     const std::int32_t area_size = area.length();
     const std::uint32_t area_checksum = area.hash();

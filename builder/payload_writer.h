@@ -5,6 +5,7 @@
 // continue the area, so that the stub's reader (format/payload.h) accepts it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,28 @@ struct BuiltPayload {
     std::int32_t first_volume_tag = 0; // as stored in the script
 };
 
+// How far write_payload has got with the files' data: packing it, or storing it when
+// it is not packed.
+struct PayloadProgress {
+    std::int64_t done;  // bytes of the files' own data dealt with so far
+    std::int64_t total; // bytes of all the files' own data
+    size_t file;        // the file at that point, an index into the file table
+};
+// Reports come in file-table order and `done` never shrinks; the last report, and
+// only that one, has done == total. A product without files gives none.
+using PayloadProgressFn = std::function<void(const PayloadProgress&)>;
+
 // Writes the payload of `script` and `files` (in file-table order; each record's
 // data checksum is computed here). When the area needs volumes and the script's
 // first volume number is 0, a tag derived from the area's checksum is stored, so
 // that a volume of another build is refused. False, with `error`, when the script
 // or a file record cannot be written (see write_script), a file's data exceeds
 // 1 GiB, the script block packs to more than the stub takes, or the payload would
-// not fit the 32-bit fields.
+// not fit the 32-bit fields. `progress`, when given, hears how far the files' data
+// has got.
 bool write_payload(const InstallScript& script, const std::vector<FileRecord>& files,
-                   const PayloadOptions& options, BuiltPayload& out, std::string& error);
+                   const PayloadOptions& options, BuiltPayload& out, std::string& error,
+                   const PayloadProgressFn& progress = {});
 
 // Stores the checksum of the image bytes in front of the section into a written
 // section (for a PE writer that learns the section's file offset last).

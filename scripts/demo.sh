@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds everything, builds the example product into an installer with
 # the builder, inspects it and installs it under Wine as a person would: every dialog
-# and box (language, welcome, licence, read-me, directory, completion) is read out by
-# the UI driver, photographed into build/demo/ and answered. Then it prints what
+# and box (language, welcome, licence, read-me, directory, progress, completion) is
+# read out by the UI driver, photographed into build/demo/ and answered, and the
+# background window is photographed alone, its box moved aside. Then it prints what
 # Windows knows of the product: the list of installed programs, the files, the
 # shortcuts and the file association. Then it uninstalls the product as a person would
 # (the confirmation and the closing box photographed and answered) and shows that all of
@@ -10,8 +11,19 @@
 # stub, whose message box is read out, photographed and answered. The installation
 # goes into a fresh prefix of its own; a private display is used when none is set;
 # it never waits for a person.
+#
+#   scripts/demo.sh [--doc-images]
+#
+# --doc-images then also refreshes the documentation's pictures in docs/images/ from
+# the screenshots (scripts/doc-images.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+doc_images=false
+case ${1:-} in
+--doc-images) doc_images=true ;;
+"") ;;
+*) echo "usage: scripts/demo.sh [--doc-images]" >&2; exit 2 ;;
+esac
 
 scripts/setup.sh
 for preset in native win64 win32; do
@@ -46,41 +58,61 @@ echo "== running it: the background window, then the language dialog (two langua
 scripts/wine-run --dir "$state" "$out/DemoToolSetup.exe" &
 installer=$!
 driver=(scripts/wine-run --dir "$state" "$bin/ui_driver.exe" --timeout 20 --exe DemoToolSetup.exe)
+# Photographs the screen as $1.png. $2, when given, is what the driver showed of the
+# dialog in front: where it lies goes to $1.rect, for pictures cut to the dialog.
+shoot() {
+    local shot=$1 shown=${2:-}
+    import -window root "$out/$shot.png"
+    rm -f "$out/$shot.rect"
+    if [ -n "$shown" ]; then
+        sed -n 's/^dialog .* rect=\([-0-9,]*\) .*/\1/p' <<<"$shown" | head -n 1 >"$out/$shot.rect"
+    fi
+    echo "screenshot: $out/$shot.png"
+}
 # Shows the dialog or box captioned $2, photographs it as $1 and carries out the rest.
 step() {
-    local shot=$1 caption=$2
+    local shot=$1 caption=$2 shown
     shift 2
-    "${driver[@]}" --caption "$caption" show
-    import -window root "$out/$shot.png"
-    echo "screenshot: $out/$shot.png"
+    shown=$("${driver[@]}" --caption "$caption" show)
+    echo "$shown"
+    shoot "$shot" "$shown"
     "${driver[@]}" --caption "$caption" "$@"
 }
 # Every page captioned $2 in turn, until no further one comes.
 pages() {
-    local shot=$1 caption=$2 n=0
-    while "${driver[@]}" --timeout 5 --caption "$caption" show; do
+    local shot=$1 caption=$2 n=0 shown
+    while shown=$("${driver[@]}" --timeout 5 --caption "$caption" show); do
+        echo "$shown"
         n=$((n + 1))
-        import -window root "$out/$shot-$n.png"
-        echo "screenshot: $out/$shot-$n.png"
+        shoot "$shot-$n" "$shown"
         "${driver[@]}" --caption "$caption" press 1001 wait-gone
     done
 }
-"${driver[@]}" show
-import -window root "$out/language.png"
-echo "screenshot: $out/language.png"
-"${driver[@]}" select 1017 Deutsch show
-import -window root "$out/language-deutsch.png"
-echo "screenshot: $out/language-deutsch.png (the buttons follow the language being chosen)"
-"${driver[@]}" press 1001 wait-gone
-echo "== the welcome question: Yes"
-step welcome Welcome press 6 wait-gone
+shown=$("${driver[@]}" show)
+echo "$shown"
+shoot language "$shown"
+shown=$("${driver[@]}" select 1017 Deutsch show)
+echo "$shown"
+shoot language-deutsch "$shown"
+echo "(the buttons follow the language being chosen; the installation goes on in English)"
+"${driver[@]}" select 1017 English press 1001 wait-gone
+echo "== the welcome question; the background window alone while its box is dragged aside; Yes"
+step welcome Welcome move 2000 2000
+# The background window repaints what the box uncovered.
+sleep 0.5
+shoot background
+"${driver[@]}" --caption Welcome press 6 wait-gone
 echo "== the licence: I Agree"
 pages licence "License Agreement"
 echo "== the read-me: Continue"
 pages readme "Read Me"
 echo "== the installation folder: as proposed"
 step directory "Installation Folder" press 1001 wait-gone
-echo "== the installation runs; then the completion message"
+echo "== the installation runs: the progress dialog, then the completion message"
+# Each stage of the example stays at least 300 ms: time enough for a picture.
+shown=$("${driver[@]}" --caption "Demo Tool Setup" show)
+echo "$shown"
+shoot progress "$shown"
 step done "Installation Complete" press OK
 set +e
 wait "$installer"
@@ -135,9 +167,9 @@ scripts/wine-run --dir "$state" "$out/bare.exe" &
 bare=$!
 
 echo "== what the screen shows"
-scripts/wine-run --dir "$state" "$bin/ui_driver.exe" --timeout 20 --exe bare.exe show
-import -window root "$out/no-archive.png"
-echo "screenshot: $out/no-archive.png"
+shown=$(scripts/wine-run --dir "$state" "$bin/ui_driver.exe" --timeout 20 --exe bare.exe show)
+echo "$shown"
+shoot no-archive "$shown"
 
 echo "== pressing OK"
 scripts/wine-run --dir "$state" "$bin/ui_driver.exe" --timeout 20 --exe bare.exe press OK
@@ -146,3 +178,8 @@ wait "$bare"
 status=$?
 set -e
 echo "bare.exe ended with exit code $status"
+
+if $doc_images; then
+    echo "== refreshing the documentation's pictures"
+    scripts/doc-images.sh "$out" docs/images
+fi

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/builder/several_files.h"
 #include "tests/format/memory_payload_files.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/support/sample_pe.h"
@@ -408,6 +409,58 @@ TEST(PayloadWriter, SameInputsGiveTheSameBytesAndTheStubChecksumIsStored) {
     ASSERT_EQ(check_payload_header(cursor, header), 0);
     EXPECT_EQ(header.stub_checksum, 0x12345678u);
     EXPECT_EQ(header.script_key, a.script_key);
+}
+
+TEST(PayloadWriter, ProgressFollowsTheFilesAndReachesTheTotalOnceLast) {
+    // Files of no bytes at the start, between and at the end: none may end the
+    // progress before the last report.
+    const std::vector<FileRecord> files = several_files({{"empty-first.txt", 0},
+                                                         {"a.bin", 200000},
+                                                         {"empty.txt", 0},
+                                                         {"b.bin", 150000},
+                                                         {"empty-last.txt", 0}});
+    std::vector<std::int64_t> before; // each file's place among the files' bytes
+    std::int64_t total = 0;
+    for (const FileRecord& f : files) {
+        before.push_back(total);
+        total += f.data.length();
+    }
+    for (bool pack : {true, false}) {
+        SCOPED_TRACE(pack ? "packed" : "stored");
+        PayloadOptions options;
+        options.pack_file_data = pack;
+        options.pack_level = 1;
+        std::vector<PayloadProgress> told;
+        BuiltPayload heard, unheard;
+        std::string error;
+        ASSERT_TRUE(write_payload(full_script(), files, options, heard, error,
+                                  [&told](const PayloadProgress& p) { told.push_back(p); }))
+            << error;
+        ASSERT_TRUE(write_payload(full_script(), files, options, unheard, error)) << error;
+        EXPECT_EQ(heard.section, unheard.section) << "listening changes nothing in the payload";
+
+        ASSERT_GE(told.size(), pack ? 5u : 3u) << "reports come while the files are dealt with";
+        EXPECT_EQ(told.back().done, total);
+        EXPECT_EQ(told.back().file, files.size() - 1);
+        for (size_t i = 0; i < told.size(); ++i) {
+            const PayloadProgress& p = told[i];
+            EXPECT_EQ(p.total, total);
+            ASSERT_LT(p.file, files.size());
+            EXPECT_GE(p.done, before[p.file]) << "report " << i << " lies in the file it names";
+            EXPECT_LE(p.done, before[p.file] + files[p.file].data.length()) << "report " << i;
+            if (i + 1 < told.size()) {
+                EXPECT_LT(p.done, total) << "report " << i << " ends the progress before the last";
+                EXPECT_LE(p.done, told[i + 1].done) << "report " << i;
+                EXPECT_LE(p.file, told[i + 1].file) << "report " << i;
+            }
+        }
+    }
+    std::vector<PayloadProgress> told;
+    BuiltPayload built;
+    std::string error;
+    ASSERT_TRUE(write_payload(full_script(), {}, PayloadOptions(), built, error,
+                              [&told](const PayloadProgress& p) { told.push_back(p); }));
+    EXPECT_TRUE(told.empty()) << "no files, nothing to tell";
 }
 
 TEST(PayloadWriter, RefusesFilesTheStubWouldRefuse) {

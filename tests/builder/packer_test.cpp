@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,6 +191,34 @@ TEST(Packer, DeterministicAndRejectsBadArguments) {
     EXPECT_EQ(block, (Bytes{1, 2, 3})) << "a refused call leaves the block alone";
     EXPECT_TRUE(pack_block(nullptr, 0, 5, block));
     EXPECT_EQ(block.size(), 8u);
+}
+
+TEST(Packer, ProgressGrowsDuringPackingAndReachesTheWholeSizeOnceLast) {
+    // Text and bytes that do not pack.
+    Bytes input = concat({text(200000, 4), Random(5).bytes(100000)});
+    for (int level : {1, 4, 6, 8}) { // greedy, lazy, optimal over buckets and over trees
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::vector<size_t> told;
+        Bytes with, without;
+        ASSERT_TRUE(pack_block(input.data(), input.size(), level, with,
+                               [&told](size_t done) { told.push_back(done); }));
+        ASSERT_TRUE(pack_block(input.data(), input.size(), level, without));
+        EXPECT_EQ(with, without) << "listening changes nothing in the block";
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), input.size());
+        for (size_t i = 1; i < told.size(); ++i)
+            EXPECT_GT(told[i], told[i - 1]) << "report " << i;
+        EXPECT_EQ(std::count(told.begin(), told.end(), input.size()), 1);
+        EXPECT_GE(told.size(), input.size() / pack_progress_interval / 2) << "reports come while packing";
+    }
+    std::vector<size_t> told;
+    Bytes block;
+    ASSERT_TRUE(pack_block(nullptr, 0, 5, block, [&told](size_t done) { told.push_back(done); }));
+    EXPECT_EQ(told, (std::vector<size_t>{0})) << "an empty input is done at once";
+    told.clear();
+    EXPECT_FALSE(
+        pack_block(input.data(), input.size(), 10, block, [&told](size_t done) { told.push_back(done); }));
+    EXPECT_TRUE(told.empty()) << "a refused call tells nothing";
 }
 
 TEST(Packer, ScrambledScriptBlockRoundTrip) {

@@ -380,6 +380,11 @@ bool press_button(const Control& button, Ticket* ticket) {
     }
 }
 
+bool move_dialog(WindowHandle dialog, long left, long top) {
+    return SetWindowPos(as_hwnd(dialog), nullptr, left, top, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS) != 0;
+}
+
 bool set_control_text(const Control& control, const std::string& text) {
     LRESULT done = 0;
     return send_ansi(as_hwnd(control.window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &done) &&

@@ -90,6 +90,10 @@ bool set_control_text(const Control& control, const std::string& text);
 // notification a click on it would cause.
 bool select_entry(const Control& list, int index, Ticket* ticket);
 
+// Moves `dialog` so that its top left corner lies at (left, top) on the screen, as
+// dragging it would; the move is asked for without waiting for it.
+bool move_dialog(WindowHandle dialog, long left, long top);
+
 // `text` without its '&' accelerator marks ("&&" stands for '&').
 std::string without_accelerators(const std::string& text);
 // Case-insensitive comparison in the ANSI code page.

@@ -170,6 +170,26 @@ TEST(UiDriver, ShowsWhereTheDialogIsWhoOwnsItAndItsDefaultButton) {
     std::remove(record.c_str());
 }
 
+TEST(UiDriver, MovesTheDialogAsDraggingWouldAndItStaysUsable) {
+    const std::string record = exe_folder() + "\\ui_driver_test_move.txt";
+    SampleApp app({"dialog", record});
+    const DriverRun run = drive({"--pid", app.pid(), "show", "move", "40", "30", "show", "press", "OK"});
+    EXPECT_EQ(run.exit_code, 0u) << run.output;
+    std::vector<long> rects[2];
+    for (const std::string& line : lines_of(run.output)) {
+        long left = 0, top = 0, right = 0, bottom = 0;
+        const size_t rect = line.find(" rect=");
+        if (line.rfind("dialog ", 0) == 0 && rect != std::string::npos &&
+            std::sscanf(line.c_str() + rect, " rect=%ld,%ld,%ld,%ld", &left, &top, &right, &bottom) == 4)
+            rects[rects[0].empty() ? 0 : 1] = {left, top, right - left, bottom - top};
+    }
+    ASSERT_FALSE(rects[1].empty()) << run.output;
+    EXPECT_NE(rects[0][0], 40) << "the dialog starts centred, elsewhere";
+    EXPECT_EQ(rects[1], (std::vector<long>{40, 30, rects[0][2], rects[0][3]})) << run.output;
+    EXPECT_EQ(app.finish(), 1);
+    std::remove(record.c_str());
+}
+
 TEST(UiDriver, NestedBoxIsFoundInsteadOfItsDisabledParent) {
     const std::string record = exe_folder() + "\\ui_driver_test_nested.txt";
     SampleApp app({"dialog", record});
@@ -213,6 +233,7 @@ TEST(UiDriver, FailuresHaveTheirExitCodes) {
         {{"show", "--caption", "Other"}, 1, "unknown command --caption"}, // options come first
         {{"press"}, 1, "press needs 1 argument"},
         {{"select", "list", "0"}, 1, "needs a numeric control id"},
+        {{"move", "10", "top"}, 1, "move needs two numbers"},
         {{}, 1, "no command given"},
     };
     for (const Case& c : cases) {

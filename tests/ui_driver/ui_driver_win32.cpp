@@ -35,6 +35,8 @@ const char kUsage[] =
     "  set-text ID TEXT        set an edit control's text\n"
     "  select ID INDEX|TEXT    select a list box or combo box entry (by index from 0, or by\n"
     "                          its text, case-insensitive) and notify the dialog as a click would\n"
+    "  move LEFT TOP           move the dialog so that its top left corner lies there on the\n"
+    "                          screen (beyond its edge: out of sight) and wait until it has\n"
     "  wait-gone               wait until that dialog has closed\n"
     "After a press, the next command acts on the next dialog found (waiting again with\n"
     "the timeout), which is the same one if it is still open when the press is handled.\n"
@@ -59,12 +61,12 @@ enum ExitCode { kExitDone = 0, kExitUsage = 1, kExitNoDialog = 2, kExitNotFound 
 // How often the screen is looked at again while waiting.
 const unsigned kPollMs = 25;
 
-enum class Kind { show, press, set_text, select, wait_gone };
+enum class Kind { show, press, set_text, select, move, wait_gone };
 
 struct Command {
     Kind kind;
-    std::string target; // control id, or button caption
-    std::string value;  // text to set, or entry
+    std::string target; // control id, button caption, or left edge
+    std::string value;  // text to set, entry, or top edge
 };
 
 struct Options {
@@ -138,6 +140,9 @@ bool parse_command_line(int argc, char** argv, Options* options) {
         } else if (name == "select") {
             command.kind = Kind::select;
             arguments = 2;
+        } else if (name == "move") {
+            command.kind = Kind::move;
+            arguments = 2;
         } else if (name == "wait-gone") {
             command.kind = Kind::wait_gone;
         } else {
@@ -154,6 +159,9 @@ bool parse_command_line(int argc, char** argv, Options* options) {
         if ((command.kind == Kind::set_text || command.kind == Kind::select) &&
             !parse_number(command.target, &id))
             return usage_error(name + " needs a numeric control id, not " + command.target);
+        if (command.kind == Kind::move &&
+            (!parse_number(command.target, &id) || !parse_number(command.value, &id)))
+            return usage_error("move needs two numbers, not " + command.target + " " + command.value);
         options->commands.push_back(command);
     }
     if (options->commands.empty())
@@ -280,6 +288,8 @@ class Driver {
             return set_text(command, dialog, controls);
         case Kind::select:
             return select(command, dialog, controls);
+        case Kind::move:
+            return move(command, dialog);
         case Kind::wait_gone:
             break;
         }
@@ -382,6 +392,19 @@ class Driver {
             return not_yet("could not select entry " + command.value + " of control " + command.target +
                            where);
         return acted_on(dialog.window, ticket);
+    }
+
+    // Asks for the move again at each try until the dialog is there.
+    Attempt move(const Command& command, const Dialog& dialog) {
+        unsigned long left = 0, top = 0;
+        parse_number(command.target, &left);
+        parse_number(command.value, &top);
+        const long x = static_cast<long>(left), y = static_cast<long>(top);
+        if (dialog.rect.left == x && dialog.rect.top == y)
+            return acted_on(dialog.window);
+        move_dialog(dialog.window, x, y);
+        return not_yet("dialog " + quoted_text(dialog.caption) + " did not move to " + command.target + "," +
+                       command.value);
     }
 
     int wait_gone() {
