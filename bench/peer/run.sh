@@ -254,6 +254,11 @@ fresh_prefix() {
     fi
     # The 64-bit side is warm (wine-session ran a program); warm the 32-bit side too.
     in_session "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+    # Windows has its desktop before any installer starts; Wine starts its desktop
+    # process (explorer /desktop, about 0.5 s) for the first window a program makes.
+    # Start it now (rundll32 makes a hidden window): else Varnook's background window
+    # would pay for it, and NSIS's silent installer, which makes none, would not.
+    in_session "$WINE64" rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 }
 
 now_ns() { date +%s%N; }
@@ -296,8 +301,12 @@ check_installed() { # name
     echo "$placed" | awk '{t += $1} END {print NR, t}'
 }
 
-check_uninstalled() { # name dir
+check_uninstalled() { # kind name dir
     local left
+    # Run in place, NSIS's uninstaller cannot delete itself: left there, it shows that
+    # _?= was understood and the uninstallation was waited for.
+    [ "$1" != nsis ] || [ -f "$3/Uninstall.exe" ] || fail "$2: the uninstaller did not run in place"
+    shift
     [ -z "$(entry_value DisplayName)" ] || fail "$1: the uninstall entry is still there"
     left=$(awk '{print $2}' "$product/manifest" | while read -r name; do
         [ ! -e "$2/$name" ] || echo "$name"
@@ -368,7 +377,7 @@ for ((round = 1; round <= runs; round++)); do
         lines=$(uninstall_command "$kind")
         mapfile -t command <<<"$lines"
         uninstall_s[$name]+=" $(timed in_session "$WINE" "${command[@]}")"
-        check_uninstalled "$name" "$dir"
+        check_uninstalled "$kind" "$name" "$dir"
         read -r placed_count placed_total <<<"$placed"
         say "round $round, $name: placed and removed $placed_count files of $placed_total bytes"
     done
