@@ -199,8 +199,8 @@ installers=(
     "varnook varnook-9 9 -"
     "nsis nsis-lzma-solid /SOLID+lzma lzma_solid-x86-ansi"
 )
-for spec in "${installers[@]}"; do
-    read -r kind name how _ <<<"$spec"
+for row in "${installers[@]}"; do
+    read -r kind name how _ <<<"$row"
     [ "$kind" = nsis ] && write_nsi "${how/+/ }" "$product/$name.nsi"
 done
 
@@ -362,8 +362,8 @@ for ((round = 1; round <= runs; round++)); do
             order[i]=${installers[${#installers[@]} - 1 - i]}
         done
     fi
-    for spec in "${order[@]}"; do
-        read -r kind name how _ <<<"$spec"
+    for row in "${order[@]}"; do
+        read -r kind name how _ <<<"$row"
         setup=$out/$name.exe
         rm -f "$setup"
         build_s[$name]+=" $(timed build_installer "$kind" "$name" "$how")"
@@ -396,8 +396,8 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {printf "%.2f"
     echo
     echo "| installer | bytes | of the product | build s | silent install s | silent uninstall s | bare stub bytes |"
     echo "|---|---:|---:|---:|---:|---:|---:|"
-    for spec in "${installers[@]}"; do
-        read -r kind name how stub_file <<<"$spec"
+    for row in "${installers[@]}"; do
+        read -r kind name how stub_file <<<"$row"
         case $kind in
         varnook) bare=$(stat -c %s "$out/varnook-bare.exe") ;;
         nsis) bare=$(stat -c %s "$nsis_stubs/$stub_file") ;;
@@ -409,8 +409,8 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {printf "%.2f"
     done
     echo
     echo "runs (s), build / install / uninstall:"
-    for spec in "${installers[@]}"; do
-        read -r _ name _ <<<"$spec"
+    for row in "${installers[@]}"; do
+        read -r _ name _ <<<"$row"
         echo "  $name:${build_s[$name]} /${install_s[$name]} /${uninstall_s[$name]}"
     done
 } | tee "$out/table.md"
