@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "builder/host_file.h"
+#include "builder/installer_reader.h"
 #include "builder/payload_writer.h"
 #include "builder/pe_writer.h"
 
@@ -20,8 +21,55 @@ std::string find_stub(const std::string& builder_program) {
     return "";
 }
 
+namespace {
+
+// The signed installer read back as the installer reads itself: its payload opens
+// and its uninstaller image, stub checksum compared, is made.
+bool read_signed_installer(const std::string& path, String& image, std::string& error) {
+    if (!read_host_file(path, image)) {
+        error = "cannot read the signed installer " + path;
+        return false;
+    }
+    OpenedInstaller opened;
+    if (!open_installer(image, opened, error)) {
+        error = "the signed installer does not open: " + error;
+        return false;
+    }
+    if (find_certificate_table(opened.image, opened.payload.section.pe_header).size == 0) {
+        error = "the signing tool wrote no signature into " + path;
+        return false;
+    }
+    String uninstaller;
+    if (int code = uninstaller_image_of(opened, uninstaller); code != 0) {
+        error = "the signed installer fails its own check: " + damaged_payload_text(code);
+        return false;
+    }
+    return true;
+}
+
+// Signs the installer written to `part`, through a copy beside it that the signing
+// tool reads, and reads the result back into `image`.
+bool sign_written_installer(const SigningRequest& signing, const Product& product, const fs::path& part,
+                            String& image, std::string& error) {
+    fs::path unsigned_part = fs::path(product.output);
+    unsigned_part += ".unsigned.part";
+    std::error_code ec;
+    fs::rename(part, unsigned_part, ec);
+    if (ec) {
+        error = "cannot rename " + part.string() + ": " + ec.message();
+        return false;
+    }
+    bool done = sign_file(signing, product.script.default_product_name.c_str(), unsigned_part.string(),
+                          part.string(), error) &&
+                read_signed_installer(part.string(), image, error);
+    fs::remove(unsigned_part, ec);
+    return done;
+}
+
+} // namespace
+
 bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error,
-                     const PayloadProgressFn& progress) {
+                     const PayloadProgressFn& progress, const SigningRequest& signing) {
     result = BuildResult();
     BuiltPayload payload;
     if (!write_payload(product.script, product.files, product.payload, payload, error, progress))
@@ -53,6 +101,10 @@ bool build_installer(const Product& product, const String& stub, BuildResult& re
             discard();
             return false;
         }
+    }
+    if (signing.requested() && !sign_written_installer(signing, product, temporaries[0], image, error)) {
+        discard();
+        return false;
     }
     for (size_t i = 0; i < outputs.size(); ++i) {
         std::error_code ec;

@@ -6,6 +6,7 @@
 
 #include "builder/payload_writer.h"
 #include "builder/product_file.h"
+#include "builder/signing.h"
 
 struct BuildResult {
     std::vector<std::string> written; // the installer first, then its volumes
@@ -21,7 +22,10 @@ std::string find_stub(const std::string& builder_program);
 // Builds the installer that `product` describes from the stub's bytes. Writes every
 // output under a temporary name first and renames it into place only when all were
 // written, so that a failed build leaves nothing behind (and no half installer in
-// place of an old one). False, with `error`. `progress`, when given, hears how far the
-// packing of the files' data has got.
+// place of an old one). `progress`, when given, hears how far the packing of the
+// files' data has got. When `signing` is requested the installer is signed before it
+// is put in place, and the signed file is checked as the installer checks itself.
+// False, with `error`.
 bool build_installer(const Product& product, const String& stub, BuildResult& result, std::string& error,
-                     const PayloadProgressFn& progress = {});
+                     const PayloadProgressFn& progress = {},
+                     const SigningRequest& signing = SigningRequest());

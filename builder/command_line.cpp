@@ -20,7 +20,8 @@ struct CommandUsage {
 
 const CommandUsage commands[] = {
     {BuilderCommand::build, "build",
-     "PRODUCT.toml [-o setup.exe] [--volume-size SIZE] [--level N] [--stub FILE]",
+     "PRODUCT.toml [-o setup.exe] [--volume-size SIZE] [--level N] [--stub FILE] [--sign-cert CERT "
+     "[--sign-key KEY] [--sign-pass PASS] [--timestamp URL]]",
      "build the installer a product file describes"},
     {BuilderCommand::inspect, "inspect", "setup.exe", "show what an installer holds and check it"},
     {BuilderCommand::extract, "extract", "setup.exe -d DIR", "write the product's files into DIR"},
@@ -128,6 +129,15 @@ std::string value_problem(BuilderCommand command, const NumberTexts& numbers, Bu
     case BuilderCommand::build:
         if (request.input.empty())
             return "build needs the product file";
+        if (!request.signing.requested()) {
+            const std::pair<const char*, const std::string*> signing_options[] = {
+                {"--sign-key", &request.signing.key},
+                {"--sign-pass", &request.signing.password},
+                {"--timestamp", &request.signing.timestamp}};
+            for (const auto& [name, value] : signing_options)
+                if (!value->empty())
+                    return std::string(name) + " needs --sign-cert, the certificate to sign with";
+        }
         break;
     case BuilderCommand::inspect:
         if (request.input.empty())
@@ -186,6 +196,8 @@ std::string usage_text() {
             "dates the uninstaller and caps the file times, for reproducible builds.\n"
             "The stub is --stub, else [build] stub of the product file, else $VARNOOK_STUB,\n"
             "else varnook.exe beside this program.\n"
+            "--sign-cert signs the installer with osslsigncode (Authenticode): CERT and KEY in\n"
+            "PEM or DER, or CERT alone as a PKCS#12 file; --timestamp names an RFC 3161 server.\n"
             "\n"
             "levels (default " +
             std::to_string(pack_level_default) + "):\n";
@@ -212,6 +224,10 @@ bool parse_command_line(const std::vector<std::string>& arguments, BuilderReques
     numbers.size = build->add_option("--volume-size", numbers.size_text);
     const CLI::Option* build_level = build->add_option("--level", numbers.level_text);
     build->add_option("--stub", request.stub);
+    build->add_option("--sign-cert", request.signing.certificate);
+    build->add_option("--sign-key", request.signing.key);
+    build->add_option("--sign-pass", request.signing.password);
+    build->add_option("--timestamp", request.signing.timestamp);
     CLI::App* inspect = app.add_subcommand("inspect");
     inspect->add_option("setup.exe", request.input);
     CLI::App* extract = app.add_subcommand("extract");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/signing.h"
+
 enum class BuilderCommand { help, build, inspect, extract, strip, pack, unpack };
 
 struct BuilderRequest {
@@ -21,6 +23,8 @@ struct BuilderRequest {
     int level = 0;
     // build: --volume-size in bytes; -1 when not given.
     std::int64_t volume_size = -1;
+    // build: --sign-cert, --sign-key, --sign-pass, --timestamp.
+    SigningRequest signing;
 };
 
 // Reads the arguments that follow the program's name. False when they are wrong:

@@ -78,9 +78,9 @@ std::string inspect_report(const OpenedInstaller& installer, const std::vector<F
     const PayloadHeader& h = installer.payload.header;
     const InstallScript& s = installer.script;
     std::ostringstream out;
-    out << "payload (section " << installer.payload.section.index + 1 << " of " << installer.payload.section.section_count
-        << ", " << installer.payload.section.raw_size << " bytes at file offset " << installer.payload.section.raw_offset
-        << ")\n";
+    out << "payload (section " << installer.payload.section.index + 1 << " of "
+        << installer.payload.section.section_count << ", " << installer.payload.section.raw_size
+        << " bytes at file offset " << installer.payload.section.raw_offset << ")\n";
     field(out, "version", std::to_string(h.version / 100) + "." + std::to_string(h.version % 100 / 10));
     field(out, "script",
           std::to_string(h.packed_script_size) + " bytes packed, key " + hex32(h.script_key) +
@@ -88,6 +88,13 @@ std::string inspect_report(const OpenedInstaller& installer, const std::vector<F
     field(out, "stub checksum",
           hex32(h.stub_checksum) +
               (s.flags.has(flag_check_stub) ? " (verified by the stub)" : " (not compared)"));
+    const CertificateTable certificate =
+        find_certificate_table(installer.image, installer.payload.section.pe_header);
+    field(out, "signature",
+          certificate.size == 0 ? std::string("none")
+                                : "signed: certificate table of " + std::to_string(certificate.size) +
+                                      " bytes at file offset " + std::to_string(certificate.offset) +
+                                      " (osslsigncode verify checks it)");
     field(out, "payload length", std::to_string(h.payload_length));
     field(out, "files", std::to_string(h.file_count));
     field(out, "file data",

@@ -132,9 +132,10 @@ int build_command(const BuilderRequest& request, const char* program) {
     std::string error;
     auto start = std::chrono::steady_clock::now();
     ProgressDisplay display(stderr, is_terminal(stderr));
-    bool built = build_installer(product, stub, result, error, [&](const PayloadProgress& p) {
-        display.show(p.done, p.total, product.files[p.file].name.c_str());
-    });
+    bool built = build_installer(
+        product, stub, result, error,
+        [&](const PayloadProgress& p) { display.show(p.done, p.total, product.files[p.file].name.c_str()); },
+        request.signing);
     display.end();
     if (!built) {
         std::fprintf(stderr, "varnook-build: %s; nothing was written\n", error.c_str());
@@ -144,6 +145,9 @@ int build_command(const BuilderRequest& request, const char* program) {
                 result.written[0].c_str(), product.files.size(), static_cast<long long>(result.file_bytes),
                 static_cast<long long>(result.payload_bytes), product.payload.pack_level,
                 product.payload.pack_file_data ? "" : ", file data stored", seconds_since(start));
+    if (request.signing.requested())
+        std::printf("signed with %s (%s)\n", request.signing.certificate.c_str(),
+                    request.signing.timestamp.empty() ? "no time stamp" : request.signing.timestamp.c_str());
     for (size_t i = 1; i < result.written.size(); ++i)
         std::printf("volume %zu: %s\n", i + 1, result.written[i].c_str());
     return 0;
@@ -181,6 +185,13 @@ int inspect_command(const BuilderRequest& request) {
     std::fputs(inspect_report(installer, files, volumes, complete ? "" : error).c_str(), stdout);
     if (!complete) {
         std::fprintf(stderr, "varnook-build: %s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    // The installer's last check before it installs: its uninstaller image, with the
+    // stub checksum when the flags ask for it.
+    String uninstaller;
+    if (int code = uninstaller_image_of(installer, uninstaller); code != 0) {
+        std::fprintf(stderr, "varnook-build: %s: %s\n", argv[0], damaged_payload_text(code).c_str());
         return 1;
     }
     std::printf("valid\n");

@@ -140,8 +140,9 @@ bool append_payload_section(const String& stub, String payload, String& image, s
                   static_cast<std::int16_t>(count + 1));
     put_u32(out, optional + pe::image_size_field, address + raw_size);
     put_u32(out, optional + pe::initialized_data_field, initialized);
-    put_u32(out, optional + pe::checksum_field, 0);
-
+    // The CheckSum is left 0 (the entry is 0 already: signed stubs were refused), so
+    // that the stub checksum is the hash of exactly these bytes.
+    clear_signing_fields(out, static_cast<std::int32_t>(pe));
     set_stub_checksum(payload, out.hash());
     out.append(payload);
     const std::int32_t padding = static_cast<std::int32_t>(raw_size) - payload.length();

@@ -23,7 +23,8 @@ constexpr std::uint32_t payload_section_characteristics = 0x40000040;
 // NumberOfSections, SizeOfImage (VirtualAddress + SizeOfRawData) and
 // SizeOfInitializedData grow to match; the optional header's CheckSum becomes 0.
 // The payload's stub checksum is the checksum of the final image bytes in front of
-// the section.
+// the section, whose signing fields (clear_signing_fields) are 0: signing the
+// installer afterwards keeps it valid.
 // False, with `error` saying what to fix and `image` empty, when the stub is not a
 // PE image the writer can extend: no MZ/PE signatures or headers cut short, an
 // unknown optional header, bad alignments, a signed image (the signature would no

@@ -182,6 +182,30 @@ int unpack_script_block(PayloadCursor& cursor, const PayloadHeader& header, Stri
     return 0;
 }
 
+// --- signing
+
+CertificateTable find_certificate_table(const String& head, std::int32_t pe_header) {
+    PeView view(head.c_str(), head.length());
+    view.set_pe_header(pe_header);
+    CertificateTable table;
+    view.directory(pe::certificate_directory, table.offset, table.size);
+    return table;
+}
+
+CertificateTable clear_signing_fields(String& head, std::int32_t pe_header) {
+    const CertificateTable table = find_certificate_table(head, pe_header);
+    PeView view(head.c_str(), head.length());
+    view.set_pe_header(pe_header);
+    // Writes that do not lie wholly inside `head` are skipped.
+    const std::int64_t entry = view.directory_entry(pe::certificate_directory);
+    if (entry >= 0) {
+        head.put_int32(static_cast<std::int32_t>(entry), 0);
+        head.put_int32(static_cast<std::int32_t>(entry + 4), 0);
+    }
+    head.put_int32(static_cast<std::int32_t>(view.optional_header() + pe::checksum_field), 0);
+    return table;
+}
+
 // --- the uninstaller image
 
 int make_uninstaller_image(PayloadFiles& files, const PayloadSection& section, const PayloadHeader& header,
@@ -197,14 +221,21 @@ int make_uninstaller_image(PayloadFiles& files, const PayloadSection& section, c
         if (!files.read_image(0, image.data(), static_cast<std::int32_t>(before)))
             return corrupt_image_head;
     }
+    const CertificateTable certificate = clear_signing_fields(image, section.pe_header);
     if (flags.has(flag_check_stub) && image.hash() != header.stub_checksum)
         return corrupt_stub_checksum;
-    std::int64_t tail = file_size - before - section.raw_size;
+    // The bytes behind the section, up to a signature's table: the copy keeps what
+    // someone appended, but no table that its cleared entry no longer points at.
+    const std::int64_t behind = before + section.raw_size;
+    std::int64_t end = file_size;
+    if (certificate.size != 0 && certificate.offset >= behind && certificate.offset < end)
+        end = certificate.offset;
+    std::int64_t tail = end - behind;
     if (tail > 0) {
         if (tail > String::max_length - image.length())
             return corrupt_image_tail;
         char* place = image.extend(static_cast<std::int32_t>(tail));
-        if (!files.read_image(file_size - tail, place, static_cast<std::int32_t>(tail)))
+        if (!files.read_image(behind, place, static_cast<std::int32_t>(tail)))
             return corrupt_image_tail;
     }
 

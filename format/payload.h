@@ -149,12 +149,34 @@ class PayloadFiles {
     virtual void close_volume() = 0;
 };
 
+// Where an image's certificate table (its Authenticode signature) lies: a file
+// offset and a size, both 0 when the headers declare none.
+struct CertificateTable {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+// The certificate table that the headers in `head` (the image's first bytes, its PE
+// header at `pe_header`) declare in data directory 4.
+CertificateTable find_certificate_table(const String& head, std::int32_t pe_header);
+
+// Signing an image rewrites two fields of its headers, the optional header's CheckSum
+// and the certificate-table directory entry, and appends the table behind the last
+// section. Sets both fields in `head` to 0 and returns the table the entry declared.
+// The stub checksum is the hash of the image bytes in front of the payload section
+// with these fields cleared, as the signature's own digest leaves them out: an
+// installer signed after it was built still verifies, and one built before signing
+// was foreseen, which carries zeros there, verifies as it did.
+CertificateTable clear_signing_fields(String& head, std::int32_t pe_header);
+
 // Builds the payload-free copy of the image (the uninstaller): the bytes before and
 // behind the section, one section fewer in the headers, the sizes reduced by the
 // section's raw size, the table slots from the section's on moved down by one, and
-// the patch block written at patch_offset when that is above 0. Returns 0, 35 (the
-// bytes before the section cannot be read), 40 (the stub checksum is compared and
-// differs) or 42 (the bytes behind it cannot be read).
+// the patch block written at patch_offset when that is above 0. The copy is not
+// signed: its signing fields are cleared, and a certificate table that starts behind
+// the section is left out with everything after it. Returns 0, 35 (the bytes before
+// the section cannot be read), 40 (the stub checksum is compared and differs) or 42
+// (the bytes behind it cannot be read).
 int make_uninstaller_image(PayloadFiles& files, const PayloadSection& section, const PayloadHeader& header,
                            const ProductFlags& flags, std::int32_t patch_offset, const String& patch_block,
                            String& image);

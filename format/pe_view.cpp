@@ -27,19 +27,26 @@ bool PeView::directories(std::uint32_t& magic, std::int64_t& first) const {
 bool PeView::directory(std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) const {
     rva = 0;
     size = 0;
+    const std::int64_t entry = directory_entry(index);
+    if (entry < 0 || !bytes_.u32_at(entry, rva) || !bytes_.u32_at(entry + 4, size)) {
+        rva = 0;
+        return false;
+    }
+    return true;
+}
+
+std::int64_t PeView::directory_entry(std::uint32_t index) const {
     std::uint32_t magic = 0;
     std::int64_t first = 0;
     std::uint32_t count = 0;
     std::uint32_t optional = 0;
     if (!directories(magic, first) || !optional_field(first - 4, count) || count <= index ||
         !optional_size(optional))
-        return false;
+        return -1;
     const std::int64_t entry = first + 8 * static_cast<std::int64_t>(index);
-    if (entry + 8 > optional || !optional_field(entry, rva) || !optional_field(entry + 4, size)) {
-        rva = 0;
-        return false;
-    }
-    return true;
+    if (entry + 8 > optional)
+        return -1;
+    return optional_header() + entry;
 }
 
 std::int64_t PeView::section_table() const {

@@ -86,6 +86,9 @@ class PeView {
     bool directories(std::uint32_t& magic, std::int64_t& first) const;
     // Data directory `index` when the header declares it; otherwise false, both 0.
     bool directory(std::uint32_t index, std::uint32_t& rva, std::uint32_t& size) const;
+    // The file offset of that directory's 8-byte entry; -1 when the header does not
+    // declare it.
+    std::int64_t directory_entry(std::uint32_t index) const;
     // The section table behind the optional header (its size as declared).
     std::int64_t section_table() const;
 

@@ -77,9 +77,26 @@ TEST(BuilderCommandLine, ReadsEveryCommandWithItsOptionsInAnyOrder) {
     }
 }
 
+TEST(BuilderCommandLine, ReadsTheSigningOptionsOfBuild) {
+    BuilderRequest got;
+    std::string error;
+    ASSERT_TRUE(parse_command_line({"build", "p.toml", "--sign-cert", "c.pem", "--sign-key", "k.pem",
+                                    "--sign-pass", "secret word", "--timestamp", "http://ts.example/"},
+                                   got, error))
+        << error;
+    EXPECT_EQ(got.signing.certificate, "c.pem");
+    EXPECT_EQ(got.signing.key, "k.pem");
+    EXPECT_EQ(got.signing.password, "secret word");
+    EXPECT_EQ(got.signing.timestamp, "http://ts.example/");
+    EXPECT_TRUE(got.signing.requested());
+    ASSERT_TRUE(parse_command_line({"build", "p.toml"}, got, error)) << error;
+    EXPECT_FALSE(got.signing.requested());
+}
+
 TEST(BuilderCommandLine, EveryMistakeSaysWhatIsWrongAndHowToWriteIt) {
     const std::string build_usage = "usage: varnook-build build PRODUCT.toml [-o setup.exe] [--volume-size "
-                                    "SIZE] [--level N] [--stub FILE]\n";
+                                    "SIZE] [--level N] [--stub FILE] [--sign-cert CERT [--sign-key KEY] "
+                                    "[--sign-pass PASS] [--timestamp URL]]\n";
     const std::string all = "\n" + usage_text();
     struct Case {
         std::vector<std::string> arguments;
@@ -99,6 +116,16 @@ TEST(BuilderCommandLine, EveryMistakeSaysWhatIsWrongAndHowToWriteIt) {
         // An option where the value is due is not taken for the value.
         {{"build", "p.toml", "--stub", "--level", "3"}, "--stub needs a value\n", build_usage},
         {{"build", "p.toml", "-o", "--stub=v.exe"}, "-o needs a value\n", build_usage},
+        {{"build", "p.toml", "--sign-cert", "--sign-key", "k.pem"},
+         "--sign-cert needs a value\n",
+         build_usage},
+        // Signing options without the certificate would be ignored: a mistake.
+        {{"build", "p.toml", "--sign-key", "k.pem"},
+         "--sign-key needs --sign-cert, the certificate to sign with\n",
+         build_usage},
+        {{"build", "p.toml", "--timestamp", "http://ts.example"},
+         "--timestamp needs --sign-cert, the certificate to sign with\n",
+         build_usage},
         {{"extract", "setup.exe", "-d", "--help"},
          "-d needs a value\n",
          "usage: varnook-build extract setup.exe -d DIR\n"},
@@ -174,7 +201,8 @@ TEST(BuilderCommandLine, EveryMistakeSaysWhatIsWrongAndHowToWriteIt) {
 TEST(BuilderCommandLine, UsageListsEveryCommandAndEveryLevel) {
     const std::string text = usage_text();
     for (const char* line :
-         {"\n  build PRODUCT.toml [-o setup.exe] [--volume-size SIZE] [--level N] [--stub FILE]\n"
+         {"\n  build PRODUCT.toml [-o setup.exe] [--volume-size SIZE] [--level N] [--stub FILE] [--sign-cert "
+          "CERT [--sign-key KEY] [--sign-pass PASS] [--timestamp URL]]\n"
           "                            build the installer",
           "\n  inspect setup.exe         show", "\n  extract setup.exe -d DIR  write",
           "\n  strip setup.exe -o bare.exe\n                            write",

@@ -199,6 +199,26 @@ TEST(PeWriter, TheStubChecksumCoversTheFinalHeaders) {
     EXPECT_EQ(read_back(image).uninstaller_code, 40);
 }
 
+TEST(PeWriter, TheInstallerStaysValidWhenSigned) {
+    String image;
+    std::string error;
+    ASSERT_TRUE(append_payload_section(synthetic_stub(0x200, 0x1000, 3), payload_section(), image, error))
+        << error;
+    const ReadBack before = read_back(image);
+    ASSERT_EQ(before.uninstaller_code, 0);
+    // What a signing tool does to this PE32+ image: its CheckSum, the certificate-table
+    // entry and the table behind the last section.
+    String signed_image(image);
+    const std::int32_t entry = optional + 112 + 4 * 8;
+    signed_image.put_int32(optional + 64, 0x7E51);
+    signed_image.put_int32(entry, image.length());
+    signed_image.put_int32(entry + 4, 0x400);
+    signed_image.append(std::string(0x400, 'S').c_str(), 0x400);
+    const ReadBack after = read_back(signed_image);
+    EXPECT_EQ(after.uninstaller_code, 0);
+    EXPECT_EQ(text_of(after.uninstaller), text_of(before.uninstaller));
+}
+
 TEST(PeWriter, RefusesStubsItCannotExtend) {
     struct Case {
         const char* what;

@@ -407,6 +407,83 @@ TEST(UninstallerImage, StubChecksumPatchBlockAndUnreadableRanges) {
     EXPECT_EQ(make_uninstaller_image(files, beyond, header, ProductFlags(), 0, String(), copy), 35);
 }
 
+// The five-section image as a PE32 image with 16 data directories, and what signing
+// it changes: the CheckSum, the certificate-table entry, and the table appended
+// behind everything.
+constexpr int checksum_at = 0x80 + 24 + 64;
+constexpr int certificate_entry_at = 0x80 + 24 + 96 + 4 * 8;
+
+ImageFile five_section_pe32(int overlay) {
+    ImageFile image = five_section_image(4, overlay);
+    image.bytes.put_int16(0x80 + 24, 0x10B);
+    image.bytes.put_int32(0x80 + 24 + 92, 16);
+    return image;
+}
+
+String signed_copy(const String& image) {
+    String signed_image(image);
+    signed_image.put_int32(checksum_at, 0x0004ABCD);
+    signed_image.put_int32(certificate_entry_at, image.length());
+    signed_image.put_int32(certificate_entry_at + 4, 0x48);
+    for (int i = 0; i < 0x48; ++i)
+        signed_image.append(static_cast<char>(0x30 + i % 50));
+    return signed_image;
+}
+
+TEST(UninstallerImage, TheStubChecksumSkipsExactlyTheFieldsSigningRewrites) {
+    ImageFile image = five_section_pe32(0);
+    PayloadHeader header;
+    header.stub_checksum = hash(image.bytes.c_str(), 0x1400);
+    ProductFlags compare;
+    compare.bits = flag_mask(flag_check_stub);
+    struct Case {
+        const char* what;
+        int offset; // a byte changed; -1: the image signed
+        int code;
+    } cases[] = {{"signed", -1, 0},
+                 {"CheckSum, first byte", checksum_at, 0},
+                 {"CheckSum, last byte", checksum_at + 3, 0},
+                 {"certificate entry, first byte", certificate_entry_at, 0},
+                 {"certificate entry, last byte", certificate_entry_at + 7, 0},
+                 {"the byte before the CheckSum", checksum_at - 1, 40},
+                 {"the byte behind the CheckSum", checksum_at + 4, 40},
+                 {"the entry before the certificate table's", certificate_entry_at - 1, 40},
+                 {"the entry behind it", certificate_entry_at + 8, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPayloadFiles files;
+        files.image = c.offset < 0 ? signed_copy(image.bytes) : image.bytes;
+        if (c.offset >= 0)
+            files.image.data()[c.offset] ^= 0x40;
+        String copy;
+        EXPECT_EQ(make_uninstaller_image(files, image.section, header, compare, 0, String(), copy), c.code);
+    }
+}
+
+TEST(UninstallerImage, ASignedImageGivesAnUnsignedCopyWithoutTheTable) {
+    // Without and with bytes someone appended behind the section before signing.
+    for (int overlay : {0, 0x30}) {
+        SCOPED_TRACE(overlay);
+        ImageFile image = five_section_pe32(overlay);
+        MemoryPayloadFiles files;
+        files.image = image.bytes;
+        PayloadHeader header;
+        String unsigned_copy;
+        ASSERT_EQ(
+            make_uninstaller_image(files, image.section, header, ProductFlags(), 0, String(), unsigned_copy),
+            0);
+        files.image = signed_copy(image.bytes);
+        ASSERT_EQ(find_certificate_table(files.image, 0x80).size, 0x48u);
+        String copy;
+        ASSERT_EQ(make_uninstaller_image(files, image.section, header, ProductFlags(), 0, String(), copy), 0);
+        EXPECT_EQ(copy, unsigned_copy);
+        EXPECT_EQ(copy.length(), 0x1400 + overlay);
+        EXPECT_EQ(copy.get_int32(checksum_at), 0);
+        EXPECT_EQ(find_certificate_table(copy, 0x80).offset, 0u);
+        EXPECT_EQ(find_certificate_table(copy, 0x80).size, 0u);
+    }
+}
+
 TEST(PayloadSection, MappedSizeKeepsInsideTheImage) {
     PayloadSection section;
     section.virtual_address = 0x5000;
