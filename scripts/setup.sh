@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libtomlplusplus-dev libcli11-dev zlib1g-dev liblz4-dev
   python3-pefile liblnk-utils fonts-dejavu-core
+  osslsigncode openssl
 )
 # Installed with its recommended packages, as measured to show a 32-bit program's boxes.
 wine32_package=wine32:i386
