@@ -114,7 +114,8 @@ void add_rename_entry(String& text, const char* key, const char* value);
 
 // The whole file into `out`: an open result code (6 when reading fails).
 int32_t read_file(const char* path, String& out);
-// Creates or truncates `path` and writes n bytes (String::to_end: strlen (bytes)).
+// Creates or truncates `path` and writes n bytes (String::to_end: strlen (bytes)). A
+// file that opened but could not be written whole is deleted again.
 bool write_file(const char* path, const char* bytes, int32_t n);
 bool write_string(const char* path, const String& text);
 

@@ -216,7 +216,6 @@ const ProgramPaths& program_paths() {
     return paths;
 }
 
-
 // ---------------------------------------------------------------------------
 // Processes
 
@@ -469,7 +468,16 @@ bool write_file(const char* path, const char* bytes, int32_t n) {
     File file;
     if (file.open(path, File::open_for_writing) != open_success)
         return false;
-    return file.write(bytes, n);
+    if (file.write(bytes, n))
+        return true;
+    // What was written would pass for the whole file, and on a full drive it holds
+    // the space that the files written after it need: it goes. The reason the write
+    // failed stays the last error.
+    DWORD error = GetLastError();
+    file.close();
+    DeleteFileA(path);
+    SetLastError(error);
+    return false;
 }
 
 bool write_string(const char* path, const String& text) {
@@ -512,7 +520,6 @@ bool file_time(const char* path, TimeStamp& time) {
     time = info.last_write_time;
     return true;
 }
-
 
 String short_path(const char* path) {
     int32_t length = text_length(path);

@@ -10,8 +10,8 @@
 #include "core/filesystem.h"
 #include "core/numbers.h"
 #include "tests/e2e/installer_fixture.h"
+#include "tests/e2e/small_drive.h"
 #include "tests/support/timeouts.h"
-#include "tests/support/unix_command_win32.h"
 
 namespace {
 
@@ -112,52 +112,6 @@ TEST(InstallDirectory, EachFolderThatWillNotDoIsExplainedAndTheDialogComesBack) 
     EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
     EXPECT_STREQ(read_file(target + "\\readme.txt").c_str(), "Demo Tool, read me first.\r\n");
 }
-
-// A drive of 1 MiB: a tmpfs mounted for the test and given a free drive letter in the
-// prefix's dosdevices. Mounting needs root; `reason()` says why there is none.
-class SmallDrive {
-  public:
-    SmallDrive() {
-        for (char letter = 'T'; letter <= 'Y' && letter_ == 0; ++letter) {
-            const char root[] = {letter, ':', '\\', '\0'};
-            if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR)
-                letter_ = letter;
-        }
-        const std::string drive_c = unix_path("C:\\");
-        const std::string::size_type devices = drive_c.find("/dosdevices/");
-        if (letter_ == 0 || devices == std::string::npos) {
-            reason_ = "no free drive letter, or Wine does not say where its drives are";
-            return;
-        }
-        link_ = drive_c.substr(0, devices) + "/dosdevices/" + static_cast<char>(letter_ - 'A' + 'a') + ":";
-        mount_ = "/tmp/varnook_small_drive." + std::to_string(GetCurrentProcessId());
-        UnixResult made = run_unix_command(
-            "mkdir -p " + shell_quote(mount_) + " && mount -t tmpfs -o size=1m tmpfs " + shell_quote(mount_) +
-                " && ln -sfn " + shell_quote(mount_) + " " + shell_quote(link_),
-            timeouts::program_ms);
-        if (!made.finished || made.exit_code != 0) {
-            reason_ = "cannot mount a small tmpfs here: " + made.output;
-            letter_ = 0;
-        }
-    }
-    ~SmallDrive() {
-        if (!mount_.empty())
-            run_unix_command("rm -f " + shell_quote(link_) + "; umount " + shell_quote(mount_) + "; rmdir " +
-                                 shell_quote(mount_),
-                             timeouts::program_ms);
-    }
-    SmallDrive(const SmallDrive&) = delete;
-    SmallDrive& operator=(const SmallDrive&) = delete;
-
-    char letter() const { return letter_; }
-    const std::string& reason() const { return reason_; }
-
-  private:
-    char letter_ = 0;
-    std::string link_;
-    std::string mount_;
-    std::string reason_;
-};
 
 TEST(InstallDirectory, ADriveTooSmallIsAskedAboutAndNoGoesBackToTheDialog) {
     SmallDrive drive;

@@ -122,6 +122,36 @@ RunningInstaller::RunningInstaller(const std::string& path, const std::string& s
     process_.start(command);
 }
 
+namespace {
+
+void list_folder(const std::string& folder, std::string& listing) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "\\" + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            listing += path + "\n";
+            continue;
+        }
+        listing += path + "\\\n";
+        list_folder(path, listing);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+} // namespace
+
+std::string folder_listing(const std::string& folder) {
+    std::string listing;
+    list_folder(folder, listing);
+    return listing;
+}
+
 std::string automatic_into(const TempFolder& folder) {
     return "/a /d:\"" + folder.file("installed") + "\"";
 }
@@ -188,6 +218,11 @@ std::string reg_query(const std::string& key, const std::string& value) {
 
 void remove_key(const std::string& key) {
     run_reg({"delete", key, "/f"});
+}
+
+std::string shared_dlls_key() {
+    return "HKLM\\" +
+           stub_under_test().machine_software_key("Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
 }
 
 bool uninstaller_gone_in_time(const std::string& path) {

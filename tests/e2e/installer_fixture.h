@@ -41,6 +41,11 @@ class TempFolder {
     std::string path_;
 };
 
+// Every file and folder below `folder` ("X:\\dir", no trailing backslash), one path a
+// line, folders with a trailing backslash, in the order the system lists them: what a
+// test compares before and after to see that nothing else was touched.
+std::string folder_listing(const std::string& folder);
+
 // The switches that install without questions into `folder`'s "installed" folder.
 std::string automatic_into(const TempFolder& folder);
 
@@ -95,6 +100,9 @@ RunResult run_reg(const std::vector<std::string>& arguments);
 std::string reg_query(const std::string& key, const std::string& value = "");
 // Deletes `key` with everything below it; nothing when it is not there.
 void remove_key(const std::string& key);
+// "HKLM\...\SharedDLLs" as the stub sees it: the shared files' reference counts, one
+// DWORD value per path.
+std::string shared_dlls_key();
 
 // Waits for `path` to be gone, and the uninstaller's own batch with it, which removes
 // it after the uninstaller has ended: a command interpreter in a console of its own,

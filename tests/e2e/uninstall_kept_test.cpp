@@ -56,11 +56,6 @@ std::vector<FileRecord> kept_files() {
     return files;
 }
 
-std::string shared_dlls() {
-    return "HKLM\\" +
-           stub_under_test().machine_software_key("Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
-}
-
 // The path of the shared file `name` as the entry lists it (system files end in a blank).
 std::string shared_path(const std::string& name) {
     const std::string list = entry_value(product, "SharedFiles");
@@ -73,13 +68,13 @@ std::string shared_path(const std::string& name) {
 }
 
 std::string count_of(const std::string& path) {
-    return reg_query(shared_dlls(), path);
+    return reg_query(shared_dlls_key(), path);
 }
 
 void remove_traces(const std::vector<std::string>& files = {}) {
     remove_key(uninstall_entry_key(product));
     for (const std::string& path : files) {
-        run_reg({"delete", shared_dlls(), "/v", path, "/f"});
+        run_reg({"delete", shared_dlls_key(), "/v", path, "/f"});
         DeleteFileA(path.c_str());
     }
 }
@@ -105,7 +100,7 @@ TEST(UninstallKept, SharedFilesAreCountedDownAndAFontThatStaysIsKeptForTheNextTr
     EXPECT_NE(entry_value(product, "SharedFiles").find(system_entry + " \""), std::string::npos)
         << "a system file is listed with its blank";
     // Two other products count the first file too.
-    run_reg({"add", shared_dlls(), "/v", counted, "/t", "REG_DWORD", "/d", "3", "/f"});
+    run_reg({"add", shared_dlls_key(), "/v", counted, "/t", "REG_DWORD", "/d", "3", "/f"});
 
     const std::string uninstaller = installed + "\\Uninst\\unKept.exe";
     {
