@@ -1,6 +1,7 @@
-// During and after the progress: cancelling asks first and keeps what was placed; a
-// file in use is replaced at the next restart, which is offered; the /r program runs
-// only after an installation without problems and without a restart.
+// During and after the progress: cancelling asks first and keeps what was placed, with
+// no entry to uninstall it; a file in use is replaced at the next restart, which is
+// offered, or reported; the /r program runs only after an installation without
+// problems and without a restart; the uninstall afterwards removes what was placed.
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,32 @@
 
 namespace {
 
-InstallScript progress_script() {
-    InstallScript script = demo_script({{20, "Quit Test"}, {28, "Stop now?"}});
+const char* const product = "Varnook Progress Test";
+
+// The product installs into `folder`'s "installed" folder and keeps its shared file
+// there too.
+InstallScript progress_script(const TempFolder& folder) {
+    InstallScript script = demo_script({{15, "Removed Test"}, {20, "Quit Test"}, {28, "Stop now?"}});
     const char* later[66] = {};
+    later[31] = "Could not write";
+    later[33] = "Remove <product>";
+    later[34] = "<product> is gone.";
     later[37] = "Restart now?";
     later[40] = "Problems. Read %s?";
     later[41] = "Problems Test";
     later[42] = "Installed.";
     later[43] = "Done Test";
+    later[53] = "Remove <product>?";
     later[54] = "Progress Test";
+    later[55] = "Remove Test";
     later[65] = "Welcome Test";
     for (int n = 31; n <= 65; ++n)
         script.language_strings.add(Vector<String>()).add(String(later[n] != nullptr ? later[n] : ""));
+    script.default_product_name = product;
+    script.flags.set(flag_uninstall_support);
+    script.uninstall_subdir = "Uninst";
+    script.uninstaller_file_name = "unProgress.exe";
+    script.shared_path = folder.file("installed").c_str();
     return script;
 }
 
@@ -42,10 +57,29 @@ std::string into(const TempFolder& folder) {
     return "/d:\"" + folder.file("installed") + "\"";
 }
 
-TEST(InstallProgress, CancelAsksNoGoesOnYesStopsWithThePlacedFilesLeft) {
-    InstallScript script = progress_script();
-    script.minimum_stage_time = 1500;
+// No entry and no count of the shared file is left from an earlier run.
+void forget_product(const TempFolder& folder) {
+    remove_key(uninstall_entry_key(product));
+    run_reg({"delete", shared_dlls_key(), "/v", folder.file("installed\\demo.dat"), "/f"});
+}
+
+// Uninstalls as the list of installed programs starts the uninstaller: the product
+// goes without problems, and everything in `installed` with it.
+void uninstall(const std::string& installed) {
+    RunningInstaller run(installed + "\\Uninst\\unProgress.exe", std::string("/u:\"") + product + "\"");
+    run.drive({"--caption", "Remove Test", "press", "Yes", "wait-gone"});
+    std::string done = run.drive({"--caption", "Removed Test", "show", "press", "OK"});
+    EXPECT_NE(done.find(box_text_line(std::string(product) + " is gone.")), std::string::npos) << done;
+    EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
+    EXPECT_TRUE(uninstaller_gone_in_time(installed));
+    EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
+}
+
+TEST(InstallProgress, CancelAsksNoGoesOnYesStopsWithThePlacedFilesLeftAndNoEntry) {
     TempFolder folder("varnook_cancel");
+    forget_product(folder);
+    InstallScript script = progress_script(folder);
+    script.minimum_stage_time = 2000;
     ASSERT_TRUE(
         write_file(folder.file("setup.exe"), build_installer(script, demo_files(), PayloadOptions())));
     RunningInstaller run(folder.file("setup.exe"), into(folder));
@@ -54,22 +88,36 @@ TEST(InstallProgress, CancelAsksNoGoesOnYesStopsWithThePlacedFilesLeft) {
     run.drive({"--caption", "Progress Test", "press", "1003"});
     std::string question = run.drive({"--caption", "Quit Test", "show", "press", "No", "wait-gone"});
     EXPECT_NE(question.find(box_text_line("Stop now?")), std::string::npos) << question;
-    // Once the files are placed (the bar at 90 %, and 95 % soon after), cancel for good.
-    // The bar passes 90 quickly, so any later position counts; the looks are bounded by
-    // time, since a driver that finds no progress window waits out its own timeout.
-    bool placed = false;
+    // Once the files are placed (the bar at 87 %, then 90 % and 95 % while the stages
+    // wait), cancel for good, before the product is registered (the bar at 100 %). The
+    // looks are bounded by time, since a driver that finds no progress window waits out
+    // its own timeout.
+    int position = -1;
     const DWORD started = GetTickCount();
-    while (!placed && GetTickCount() - started < timeouts::box_ms)
-        placed = bar_position(run.drive({"--caption", "Progress Test", "show"})) >= 90;
-    ASSERT_TRUE(placed) << "the progress never reached the shortcuts stage";
+    while (position < 87 && GetTickCount() - started < timeouts::box_ms)
+        position = bar_position(run.drive({"--caption", "Progress Test", "show"}));
+    ASSERT_GE(position, 87) << "the progress never got past the files";
+    ASSERT_LT(position, 100) << "too late to cancel before the registration";
     run.drive({"--caption", "Progress Test", "press", "1003"});
     run.drive({"--caption", "Quit Test", "press", "Yes"});
     EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
-    EXPECT_STREQ(read_file(folder.file("installed\\readme.txt")).c_str(), "Demo Tool, read me first.\r\n");
+
+    // What was placed stays, with nothing to uninstall it: no entry, no uninstaller, no
+    // record; the shared file was counted all the same.
+    const std::string installed = folder.file("installed");
+    EXPECT_STREQ(read_file(installed + "\\readme.txt").c_str(), "Demo Tool, read me first.\r\n");
+    EXPECT_TRUE(file_exists((installed + "\\demo.dat").c_str()));
+    EXPECT_EQ(folder_listing(installed),
+              installed + "\\Uninst\\\n" + installed + "\\demo.dat\n" + installed + "\\readme.txt\n")
+        << "the uninstall folder is made before the files, and stays empty";
+    EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
+    EXPECT_NE(reg_query(shared_dlls_key(), installed + "\\demo.dat").find("0x1"), std::string::npos);
+    forget_product(folder);
 }
 
 TEST(InstallProgress, AFileInUseIsReplacedAtTheRestartAndTheProgramAfterwardsWaits) {
     TempFolder folder("varnook_in_use");
+    forget_product(folder);
     const std::string installed = folder.file("installed");
     ASSERT_TRUE(create_folder(installed.c_str()));
     ASSERT_TRUE(write_file(installed + "\\demo.dat", String("the old shared data")));
@@ -79,7 +127,7 @@ TEST(InstallProgress, AFileInUseIsReplacedAtTheRestartAndTheProgramAfterwardsWai
         holder.wait(100);
 
     ASSERT_TRUE(write_file(folder.file("setup.exe"),
-                           build_installer(progress_script(), demo_files(), PayloadOptions())));
+                           build_installer(progress_script(folder), demo_files(), PayloadOptions())));
     const std::string marker = folder.file("ran.txt");
     RunningInstaller run(folder.file("setup.exe"),
                          into(folder) + " /r:\"cmd.exe /c echo ran>" + marker + "\"");
@@ -95,12 +143,16 @@ TEST(InstallProgress, AFileInUseIsReplacedAtTheRestartAndTheProgramAfterwardsWai
     EXPECT_TRUE(file_exists(marker.c_str()));
     EXPECT_STREQ(read_file(installed + "\\demo.dat").c_str(), "the old shared data")
         << "replaced only at the restart";
-    String log = read_file(installed + "\\Install.LOG");
-    EXPECT_EQ(log.length(), 0) << "no log without problems unless asked for";
+    EXPECT_TRUE(file_exists((installed + "\\Uninst\\Uninstall.DAT").c_str()));
+    EXPECT_FALSE(file_exists((installed + "\\Uninst\\Install.LOG").c_str()))
+        << "no log without problems unless asked for";
+    // The shared file, no longer held and counted by this product alone, goes too.
+    uninstall(installed);
 }
 
 TEST(InstallProgress, AfterAProblemTheProgramAfterwardsIsNotStarted) {
     TempFolder folder("varnook_problem");
+    forget_product(folder);
     const std::string installed = folder.file("installed");
     ASSERT_TRUE(create_folder(installed.c_str()));
     ASSERT_TRUE(write_file(installed + "\\readme.txt", String("held")));
@@ -111,7 +163,7 @@ TEST(InstallProgress, AfterAProblemTheProgramAfterwardsIsNotStarted) {
         holder.wait(100);
 
     ASSERT_TRUE(write_file(folder.file("setup.exe"),
-                           build_installer(progress_script(), demo_files(), PayloadOptions())));
+                           build_installer(progress_script(folder), demo_files(), PayloadOptions())));
     const std::string marker = folder.file("ran.txt");
     RunningInstaller run(folder.file("setup.exe"),
                          into(folder) + " /r:\"cmd.exe /c echo ran>" + marker + "\"");
@@ -122,8 +174,11 @@ TEST(InstallProgress, AfterAProblemTheProgramAfterwardsIsNotStarted) {
     holder.kill();
     Sleep(1000);
     EXPECT_FALSE(file_exists(marker.c_str()));
-    std::string log = read_file(installed + "\\Install.LOG").c_str();
-    EXPECT_NE(log.find("readme.txt"), std::string::npos) << log;
+    std::string log = read_file(installed + "\\Uninst\\Install.LOG").c_str();
+    EXPECT_NE(log.find("Could not write " + installed + "\\readme.txt\r\n"), std::string::npos) << log;
+    EXPECT_STREQ(read_file(installed + "\\readme.txt").c_str(), "held");
+    // The file bears the product's name and is in its record: it goes with the product.
+    uninstall(installed);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -124,7 +125,7 @@ RunningInstaller::RunningInstaller(const std::string& path, const std::string& s
 
 namespace {
 
-void list_folder(const std::string& folder, std::string& listing) {
+void list_folder(const std::string& folder, std::vector<std::string>& paths) {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
@@ -135,11 +136,11 @@ void list_folder(const std::string& folder, std::string& listing) {
             continue;
         const std::string path = folder + "\\" + name;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            listing += path + "\n";
+            paths.push_back(path);
             continue;
         }
-        listing += path + "\\\n";
-        list_folder(path, listing);
+        paths.push_back(path + "\\");
+        list_folder(path, paths);
     } while (FindNextFileA(find, &found));
     FindClose(find);
 }
@@ -147,8 +148,12 @@ void list_folder(const std::string& folder, std::string& listing) {
 } // namespace
 
 std::string folder_listing(const std::string& folder) {
+    std::vector<std::string> paths;
+    list_folder(folder, paths);
+    std::sort(paths.begin(), paths.end());
     std::string listing;
-    list_folder(folder, listing);
+    for (const std::string& path : paths)
+        listing += path + "\n";
     return listing;
 }
 

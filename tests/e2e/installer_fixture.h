@@ -42,8 +42,8 @@ class TempFolder {
 };
 
 // Every file and folder below `folder` ("X:\\dir", no trailing backslash), one path a
-// line, folders with a trailing backslash, in the order the system lists them: what a
-// test compares before and after to see that nothing else was touched.
+// line in sorted order, folders with a trailing backslash: what a test compares before
+// and after to see that nothing else was touched.
 std::string folder_listing(const std::string& folder);
 
 // The switches that install without questions into `folder`'s "installed" folder.
