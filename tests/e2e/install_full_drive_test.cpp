@@ -101,11 +101,8 @@ TEST(InstallFullDrive, TheFileThatDoesNotFitIsReportedAndTheUninstallLeavesTheDr
     EXPECT_FALSE(shared.empty() || folder_exists(shared.c_str()))
         << "the empty shared folder " << shared << " goes";
 
-    RunningInstaller uninstall(uninstaller, std::string("/u:\"") + product + "\"");
-    uninstall.drive({"--caption", "Full Drive Remove", "press", "Yes", "wait-gone"});
-    std::string done = uninstall.drive({"--caption", "Full Drive Removed", "show", "press", "OK"});
+    std::string done = uninstall_product(uninstaller, product, "Full Drive Remove", "Full Drive Removed");
     EXPECT_NE(done.find(box_text_line(std::string(product) + " is gone.")), std::string::npos) << done;
-    EXPECT_EQ(uninstall.wait_for_exit(timeouts::process_end_ms), 1);
     EXPECT_TRUE(uninstaller_gone_in_time(target));
     EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
     EXPECT_EQ(folder_listing(drive_name), drive_before);

@@ -66,11 +66,9 @@ void forget_product(const TempFolder& folder) {
 // Uninstalls as the list of installed programs starts the uninstaller: the product
 // goes without problems, and everything in `installed` with it.
 void uninstall(const std::string& installed) {
-    RunningInstaller run(installed + "\\Uninst\\unProgress.exe", std::string("/u:\"") + product + "\"");
-    run.drive({"--caption", "Remove Test", "press", "Yes", "wait-gone"});
-    std::string done = run.drive({"--caption", "Removed Test", "show", "press", "OK"});
+    std::string done =
+        uninstall_product(installed + "\\Uninst\\unProgress.exe", product, "Remove Test", "Removed Test");
     EXPECT_NE(done.find(box_text_line(std::string(product) + " is gone.")), std::string::npos) << done;
-    EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1);
     EXPECT_TRUE(uninstaller_gone_in_time(installed));
     EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
 }

@@ -121,11 +121,9 @@ TEST(InstallReadOnly, AReadOnlyFileIsReportedAndKeptAndTheUninstallRemovesThePro
     EXPECT_STREQ(read_file(installed + "\\readme.txt").c_str(), "read me");
 
     // The file bears the product's name and is in its record: it goes with the product.
-    RunningInstaller uninstall(installed + "\\Uninst\\unReadOnly.exe", std::string("/u:\"") + product + "\"");
-    uninstall.drive({"--caption", "Read Only Remove", "press", "Yes", "wait-gone"});
-    std::string done = uninstall.drive({"--caption", "Read Only Removed", "show", "press", "OK"});
+    std::string done = uninstall_product(installed + "\\Uninst\\unReadOnly.exe", product, "Read Only Remove",
+                                         "Read Only Removed");
     EXPECT_NE(done.find(box_text_line(std::string(product) + " is gone.")), std::string::npos) << done;
-    EXPECT_EQ(uninstall.wait_for_exit(timeouts::process_end_ms), 1);
     EXPECT_TRUE(uninstaller_gone_in_time(installed));
     EXPECT_EQ(reg_query(uninstall_entry_key(product)), "<missing>");
     remove_key(uninstall_entry_key(product));

@@ -230,6 +230,15 @@ std::string shared_dlls_key() {
            stub_under_test().machine_software_key("Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
 }
 
+std::string uninstall_product(const std::string& uninstaller, const std::string& product, const char* confirm,
+                              const char* closing) {
+    RunningInstaller run(uninstaller, "/u:\"" + product + "\"");
+    run.drive({"--caption", confirm, "press", "Yes", "wait-gone"});
+    std::string box = run.drive({"--caption", closing, "show", "press", "OK"});
+    EXPECT_EQ(run.wait_for_exit(timeouts::process_end_ms), 1) << box;
+    return box;
+}
+
 bool uninstaller_gone_in_time(const std::string& path) {
     for (unsigned long waited = 0; waited < timeouts::process_end_ms; waited += 100) {
         if (!file_exists(path.c_str()) && !folder_exists(path.c_str()) && !file_exists("C:\\delunins.bat"))

@@ -104,6 +104,12 @@ void remove_key(const std::string& key);
 // DWORD value per path.
 std::string shared_dlls_key();
 
+// Uninstalls `product` with `uninstaller` as the list of installed programs starts it:
+// the confirmation (caption `confirm`) answered Yes, the closing box (caption `closing`)
+// read and answered OK. Returns what that box showed, once the uninstaller has ended.
+std::string uninstall_product(const std::string& uninstaller, const std::string& product, const char* confirm,
+                              const char* closing);
+
 // Waits for `path` to be gone, and the uninstaller's own batch with it, which removes
 // it after the uninstaller has ended: a command interpreter in a console of its own,
 // which a busy machine starts slowly. Every uninstaller writes that one batch file, so
