@@ -42,13 +42,6 @@ InstallScript full_drive_script() {
     return script;
 }
 
-FileRecord file(const char* name, const String& data) {
-    FileRecord record;
-    record.name = name;
-    record.data = data;
-    return record;
-}
-
 String kibibytes(int count) {
     String data;
     for (int i = 0; i < count * 16; ++i)
@@ -65,8 +58,9 @@ TEST(InstallFullDrive, TheFileThatDoesNotFitIsReportedAndTheUninstallLeavesTheDr
     const std::string target = drive_name + "\\Tool";
     // Together well within the free megabyte, so the space check passes; the large
     // file no longer fits once another program has taken half of the drive.
-    std::vector<FileRecord> files = {file("first.txt", "placed before"), file("large.bin", kibibytes(640)),
-                                     file("last.txt", "placed after")};
+    std::vector<FileRecord> files = {product_file("first.txt", 0, "placed before"),
+                                     product_file("large.bin", 0, kibibytes(640)),
+                                     product_file("last.txt", 0, "placed after")};
     TempFolder folder("varnook_full_drive");
     ASSERT_TRUE(
         write_file(folder.file("setup.exe"), build_installer(full_drive_script(), files, PayloadOptions())));

@@ -22,10 +22,7 @@ const char* const product = "Varnook Silent Test";
 const TimeStamp file_time{2004, 5, 6, 7, 8, 10};
 
 FileRecord file(const char* name, std::int32_t kind, const char* data) {
-    FileRecord record;
-    record.name = name;
-    record.destination = kind;
-    record.data = data;
+    FileRecord record = product_file(name, kind, String(data));
     record.time = file_time;
     return record;
 }

@@ -78,6 +78,14 @@ InstallScript full_demo_script(const std::vector<std::pair<int, const char*>>& t
     return s;
 }
 
+FileRecord product_file(const char* name, std::int32_t destination, const String& data) {
+    FileRecord record;
+    record.name = name;
+    record.destination = destination;
+    record.data = data;
+    return record;
+}
+
 std::vector<FileRecord> demo_files() {
     std::vector<FileRecord> files(2);
     files[0].name = "readme.txt";

@@ -56,6 +56,10 @@ InstallScript demo_script(const std::vector<std::pair<int, const char*>>& texts 
 // As demo_script, with all 66 strings: 31 to 65 are empty unless `texts` gives them.
 InstallScript full_demo_script(const std::vector<std::pair<int, const char*>>& texts = {});
 
+// A file record of `data` to be placed as `name` into the destination kind
+// `destination` (0 the installation directory, 1 shared, 4 fonts, 5 Startup, 6 system).
+FileRecord product_file(const char* name, std::int32_t destination, const String& data);
+
 // Two small files, the second larger than a volume of the spanned tests.
 std::vector<FileRecord> demo_files();
 

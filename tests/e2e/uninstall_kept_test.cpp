@@ -17,14 +17,6 @@ namespace {
 
 const char* const product = "Varnook Kept Test";
 
-FileRecord file(const char* name, std::int32_t kind, const String& data) {
-    FileRecord record;
-    record.name = name;
-    record.destination = kind;
-    record.data = data;
-    return record;
-}
-
 InstallScript kept_script() {
     InstallScript script = full_demo_script({{10, "Left behind:\n%s"},
                                              {15, "Kept Done"},
@@ -44,13 +36,13 @@ InstallScript kept_script() {
 
 std::vector<FileRecord> kept_files() {
     std::vector<FileRecord> files;
-    files.push_back(file("tool.exe", 0, "the tool"));
-    files.push_back(file("vrnkcounted.dll", 1, "counted by others"));
-    files.push_back(file("vrnkalone.dll", 1, "counted by this product alone"));
-    files.push_back(file("vrnkkeptsys.dll", 6, "the system's"));
+    files.push_back(product_file("tool.exe", 0, "the tool"));
+    files.push_back(product_file("vrnkcounted.dll", 1, "counted by others"));
+    files.push_back(product_file("vrnkalone.dll", 1, "counted by this product alone"));
+    files.push_back(product_file("vrnkkeptsys.dll", 6, "the system's"));
     // A font Wine does not know, under a name of its own.
     FileRecord font =
-        file("VrnkKept.ttf", 4, read_file("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
+        product_file("VrnkKept.ttf", 4, read_file("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
     font.version = "Varnook Kept Font";
     files.push_back(font);
     return files;
@@ -155,7 +147,7 @@ TEST(UninstallKept, TheProgramFilesFolderIsNeverDeletedAsAWhole) {
     const std::string installed = folder.file("installed");
     InstallScript script = kept_script();
     script.flags.set(flag_remove_whole_directory);
-    std::vector<FileRecord> files = {file("tool.exe", 0, "the tool")};
+    std::vector<FileRecord> files = {product_file("tool.exe", 0, "the tool")};
     ASSERT_TRUE(write_file(folder.file("setup.exe"), build_installer(script, files, PayloadOptions())));
     {
         RunningInstaller run(folder.file("setup.exe"), automatic_into(folder));

@@ -24,14 +24,6 @@ namespace {
 const char* const product = "Varnook Round Trip";
 const char* const installed = "C:\\Varnook Round Trip";
 
-FileRecord file(const char* name, std::int32_t kind, const char* data) {
-    FileRecord record;
-    record.name = name;
-    record.destination = kind;
-    record.data = data;
-    return record;
-}
-
 InstallScript round_trip_script() {
     InstallScript script = full_demo_script({{33, "Remove Round Trip"}, {38, "%s"}});
     script.default_product_name = product;
@@ -62,13 +54,13 @@ InstallScript round_trip_script() {
 
 std::vector<FileRecord> round_trip_files() {
     std::vector<FileRecord> files;
-    FileRecord tool = file("tool.exe", 0, "the tool");
+    FileRecord tool = product_file("tool.exe", 0, "the tool");
     tool.options = 0x1 | 0x2; // desktop and start-menu shortcuts
     tool.version = "Round Tool";
     files.push_back(tool);
-    files.push_back(file("docs\\deep\\guide.txt", 0, "the guide"));
-    files.push_back(file("tray.exe", 5, "starts with Windows"));
-    files.push_back(file("vrnkround.dll", 1, "shared"));
+    files.push_back(product_file("docs\\deep\\guide.txt", 0, "the guide"));
+    files.push_back(product_file("tray.exe", 5, "starts with Windows"));
+    files.push_back(product_file("vrnkround.dll", 1, "shared"));
     return files;
 }
 
