@@ -14,6 +14,14 @@ endfunction()
 set(VARNOOK_STUB_COMPILE_OPTIONS
     -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
     -ffunction-sections -fdata-sections)
+# The stub is linked statically and stripped, with link-time optimisation over all of
+# its own code (the stub copies of the libraries carry only the compiler's
+# intermediate code). GCC 12 for mingw-w64 crashes when it splits the program into
+# several partitions, so it is optimised as one. The stub has no relocations: it is
+# always loaded at its preferred base (as other installers' stubs are), which also
+# turns off address space randomisation for it. The optimiser has already dropped
+# what is unused, and sections per function would only add padding here.
+set(VARNOOK_STUB_LINK_OPTIONS -Os -static -s -flto-partition=one -Wl,--gc-sections -Wl,--disable-reloc-section)
 # The stub formats with the system's own printf (msvcrt) instead of mingw's C99 one,
 # which would more than double its size. Its conversions are the classic ones: no
 # %lld or %zu (use the <cinttypes> macros).
@@ -43,6 +51,7 @@ function(varnook_library name)
         add_library(${name}_stub STATIC ${sources})
         target_include_directories(${name}_stub PUBLIC ${CMAKE_SOURCE_DIR})
         target_compile_options(${name}_stub PRIVATE ${VARNOOK_STUB_COMPILE_OPTIONS})
+        set_target_properties(${name}_stub PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
         target_compile_definitions(${name}_stub PUBLIC ${VARNOOK_STUB_DEFINITIONS})
         target_link_libraries(${name}_stub PUBLIC ${stub_depends} ${ARG_WIN32_LIBS})
         varnook_warnings(${name}_stub)
