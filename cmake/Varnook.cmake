@@ -20,8 +20,10 @@ set(VARNOOK_STUB_COMPILE_OPTIONS
 # several partitions, so it is optimised as one. The stub has no relocations: it is
 # always loaded at its preferred base (as other installers' stubs are), which also
 # turns off address space randomisation for it. The optimiser has already dropped
-# what is unused, and sections per function would only add padding here.
-set(VARNOOK_STUB_LINK_OPTIONS -Os -static -s -flto-partition=one -Wl,--gc-sections -Wl,--disable-reloc-section)
+# what is unused, and sections per function would only add padding here. The C
+# runtime's start-up code is left out: installer/main_win32.cpp is the entry.
+set(VARNOOK_STUB_LINK_OPTIONS -Os -static -s -nostartfiles -flto-partition=one -Wl,--gc-sections
+    -Wl,--disable-reloc-section)
 # The stub formats with the system's own printf (msvcrt) instead of mingw's C99 one,
 # which would more than double its size. Its conversions are the classic ones: no
 # %lld or %zu (use the <cinttypes> macros).
