@@ -8,14 +8,20 @@ function(varnook_warnings target)
     endif()
 endfunction()
 
-# The stub is built small: no exceptions or RTTI, no locks around local statics (it
-# has one thread, and the lock would drag in the exception runtime). Arguments are
-# pushed, not stored into space reserved in each prologue, which saves about 4 KiB on
-# i686; GCC allows that only without probes of large stack frames, and the probes are
-# not needed: the stub's stack is committed whole when a thread starts (see below).
+# The stub is built small: optimised for size (-Oz), no exceptions or RTTI, no locks
+# around local statics (it has one thread, and the lock would drag in the exception
+# runtime). A function called once is not inlined into its caller: the long
+# functions that result need more registers than there are, and their spills and
+# far frame offsets cost about 4 KiB more than the calls they save; inlining before
+# the whole program is seen, and of parts of functions, costs another 0.8 KiB.
+# Arguments are pushed, not stored into space reserved in each prologue, which saves
+# about 4 KiB on i686; GCC allows that only without probes of large stack frames,
+# and the probes are not needed: the stub's stack is committed whole when a thread
+# starts (see below).
 set(VARNOOK_STUB_COMPILE_OPTIONS
-    -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -mno-stack-arg-probe -mno-accumulate-outgoing-args)
+    -Oz -fno-inline-functions-called-once -fno-early-inlining -fno-partial-inlining -fno-exceptions -fno-rtti
+    -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -mno-stack-arg-probe
+    -mno-accumulate-outgoing-args)
 # The stub is linked statically and stripped, with link-time optimisation over all of
 # its own code (the stub copies of the libraries carry only the compiler's
 # intermediate code), which also drops what is unused. GCC 12 for mingw-w64 crashes
