@@ -458,6 +458,18 @@ bool VectorStorage::swap(int32_t i, int32_t j) {
     return true;
 }
 
+// Element `first` and those after it, then the ones before it, into a fresh array
+// sized by the rule: a rotation for which the array has no room on the side it needs.
+void VectorStorage::rotate_into_fresh_array(int32_t first) {
+    int32_t capacity = vector_capacity(count_);
+    int32_t front = (capacity - count_) / 4;
+    char* fresh = allocate_slots(capacity);
+    std::size_t size = layout_->slot_size;
+    copy_slots(fresh + static_cast<std::size_t>(front) * size, slot(front_ + first), count_ - first);
+    copy_slots(fresh + static_cast<std::size_t>(front + count_ - first) * size, slot(front_), first);
+    replace_array(fresh, capacity, front);
+}
+
 void VectorStorage::rotate_forward(int32_t n) {
     if (count_ <= 1)
         return;
@@ -469,13 +481,7 @@ void VectorStorage::rotate_forward(int32_t n) {
     if (n == 0)
         return;
     if (capacity_ - front_ - count_ < n) {
-        int32_t capacity = vector_capacity(count_);
-        int32_t front = (capacity - count_) / 4;
-        char* fresh = allocate_slots(capacity);
-        std::size_t size = layout_->slot_size;
-        copy_slots(fresh + static_cast<std::size_t>(front) * size, slot(front_ + n), count_ - n);
-        copy_slots(fresh + static_cast<std::size_t>(front + count_ - n) * size, slot(front_), n);
-        replace_array(fresh, capacity, front);
+        rotate_into_fresh_array(n);
         return;
     }
     // The first n go behind the last; n < count, so the ranges do not overlap.
@@ -494,13 +500,7 @@ void VectorStorage::rotate_backward(int32_t n) {
     if (n == 0)
         return;
     if (front_ < n) {
-        int32_t capacity = vector_capacity(count_);
-        int32_t front = (capacity - count_) / 4;
-        char* fresh = allocate_slots(capacity);
-        std::size_t size = layout_->slot_size;
-        copy_slots(fresh + static_cast<std::size_t>(front) * size, slot(front_ + count_ - n), n);
-        copy_slots(fresh + static_cast<std::size_t>(front + n) * size, slot(front_), count_ - n);
-        replace_array(fresh, capacity, front);
+        rotate_into_fresh_array(count_ - n);
         return;
     }
     copy_slots(slot(front_ - n), slot(front_ + count_ - n), n);

@@ -394,6 +394,7 @@ class VectorStorage {
     int32_t open_slot(int32_t i);
     int32_t open_value_slot(int32_t i);
     int32_t open_pointer_slot(int32_t i);
+    void rotate_into_fresh_array(int32_t first);
 
     char* slots_ = nullptr;
     int32_t count_ = 0;

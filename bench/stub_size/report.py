@@ -11,9 +11,9 @@ objects by source unit, by class template and the largest ones, read from the sy
 The map and the symbols come from a second link of the stub with the build's own
 command, unstripped and with a map, into BUILD_DIR/stub_size/. The stub's code is
 optimised at link time as one unit, so each function is attributed to the source
-units whose objects define it; what the optimiser made local to the program (static
-functions, the clones it made) is counted on its own, and a function inlined into
-another counts where it went.
+units whose objects define it; a function local to its unit (static, or in an
+anonymous namespace) is found by the one source file that defines a function of its
+name, else counted on its own; a function inlined into another counts where it went.
 """
 import bisect
 import collections
@@ -115,6 +115,31 @@ def symbol_units(build, nm, underscore):
     return units
 
 
+def local_definitions(source_root):
+    """Function or table name -> the source units that define one of that name at the
+    start of a line (as every definition here is written)."""
+    found = collections.defaultdict(set)
+    definition = re.compile(r"^[A-Za-z_][\w:<>,*& ]*?\b(\w+)(?:\(|\[| = )", re.MULTILINE)
+    for directory in ("core", "format", "ui", "installer"):
+        folder = os.path.join(source_root, directory)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".cpp"):
+                text = open(os.path.join(folder, name), encoding="utf-8", errors="replace").read()
+                for match in definition.finditer(text):
+                    found[match.group(1)].add(name[:-len(".cpp")])
+    return found
+
+
+def local_name(demangled):
+    """'(anonymous namespace)::read_fields(...) [clone .constprop.0]' -> 'read_fields',
+    '(anonymous namespace)::unit_words' -> 'unit_words'."""
+    head = demangled
+    while head.startswith("(anonymous namespace)::"):
+        head = head[len("(anonymous namespace)::"):]
+    match = re.match(r"^(?:[\w:]*::)?(\w+)(?:\(|$)", head)
+    return match.group(1) if match else None
+
+
 def unmangle_prefix(name, underscore):
     return name[1:] if underscore and name.startswith("_") else name
 
@@ -205,6 +230,7 @@ def main():
             symbols.append((length, unmangle_prefix(name, underscore), kind))
     names = demangle(sorted({re.sub(r"\..*", "", n) for _, n, _ in symbols} | {n for _, n, _ in symbols}))
     units = symbol_units(build, nm, underscore)
+    locals_by_name = local_definitions(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     by_unit = collections.Counter()
     families = collections.Counter()
     for length, name, _ in symbols:
@@ -217,7 +243,11 @@ def main():
         elif re.match(r"^\.?(rdata|data|text)", name) or name.startswith("LC"):
             by_unit["(literals and tables)"] += length
         else:
-            by_unit["(made local to the program by the optimiser)"] += length
+            defined_in = locals_by_name.get(local_name(names.get(name, name)) or "", set())
+            if len(defined_in) == 1:
+                by_unit[next(iter(defined_in))] += length
+            else:
+                by_unit["(local functions and tables of no single unit)"] += length
         family = template_family(names.get(base, base))
         if family:
             families[family] += length
