@@ -1,6 +1,8 @@
 #pragma once
-// The library's containers. Every container derives from `Container`, whose wide
-// virtual interface lets code walk, add to and remove from any of them alike:
+// The library's containers. They share one set of operations, by which code
+// walks, adds to and removes from any of them alike; `List` and `HashList` derive
+// from `Container`, which declares them as virtual functions, and `Vector` has the
+// same operations directly (see there why):
 //
 //   Vector<T>        elements in one array with spare slots at both ends
 //   Stack<T>         a Vector used last-in first-out
@@ -296,588 +298,256 @@ int32_t Container<T>::keep_last(int32_t n) {
 // ---------------------------------------------------------------------------
 // Vector
 
-// Elements in one heap array: element 0 lies at the front offset, and the free
-// slots on both sides make adding and removing at either end cheap. Owned
-// elements are kept as an array of pointers under the same rules.
+// What a Vector's storage knows of its element type.
+struct SlotLayout {
+    std::size_t slot_size;    // sizeof(T), or sizeof(T*) for owned elements
+    std::size_t element_size; // sizeof(T)
+    bool owned;
+    // Constructs an element at `where`: a copy of *from, or a value-initialised one
+    // when from is null.
+    void (*construct)(void* where, const void* from);
+    // Runs the destructor of an owned element.
+    void (*destroy)(void* element);
+    const char* type_name;
+};
+
 template <typename T>
-class Vector : public Container<T> {
+struct SlotLayoutOf {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the heap aligns to max_align_t");
+    static void construct(void* where, const void* from) {
+        if (from != nullptr)
+            new (where) T(*static_cast<const T*>(from));
+        else
+            new (where) T();
+    }
+    static void destroy(void* element) { static_cast<T*>(element)->~T(); }
+    static constexpr bool owned = !std::is_trivially_copyable<T>::value;
+    static constexpr SlotLayout layout = {
+        owned ? sizeof(T*) : sizeof(T), sizeof(T), owned, construct, destroy, type_display_name<T>()};
+};
+
+// The elements of a Vector, whatever their type: one heap array in which element 0
+// lies at the front offset, and the free slots on both sides make adding and
+// removing at either end cheap. Owned elements are kept as an array of pointers
+// under the same rules. Every operation is here once for all element types; a
+// Vector only names the type. Indices named `slot` are array indices, all others
+// element numbers. The operations are those of Vector, on untyped elements.
+class VectorStorage {
   public:
-    static constexpr bool owns_elements = !std::is_trivially_copyable<T>::value;
+    explicit VectorStorage(const SlotLayout& layout) : layout_(&layout) {}
+    VectorStorage(const VectorStorage&) = delete;
+    VectorStorage& operator=(const VectorStorage&) = delete;
+
+    int32_t count() const { return count_; }
+    int32_t capacity() const { return capacity_; }
+    int32_t front() const { return front_; }
+
+    void* element(int32_t i) const;
+    void* element_at(Position position) const;
+    void* checked(int32_t i) const;
+    void check_index(int32_t i) const;
+    void* random_element() const;
+
+    void* first_with(Iterator& iterator) const { return move_iterator(iterator, 0); }
+    void* next(Iterator& iterator) const { return move_iterator(iterator, iterator.next); }
+    void* last_with(Iterator& iterator) const { return move_iterator(iterator, count_ - 1); }
+    void* previous(Iterator& iterator) const { return move_iterator(iterator, iterator.previous); }
+
+    void forget();
+    void release();
+    void take(VectorStorage& other);
+    void copy_from(const VectorStorage& other);
+
+    void* insert_copy(int32_t i, const void* element);
+    void add_all(const VectorStorage& other);
+    void add_all_first(const VectorStorage& other);
+
+    bool remove_current(Iterator& iterator);
+    bool remove_range(int32_t first, int32_t last);
+    int32_t remove_first_n(int32_t n);
+    int32_t remove_last_n(int32_t n);
+    int32_t keep_first(int32_t n);
+    int32_t keep_last(int32_t n);
+
+    void set_count(int32_t n);
+    void set_count_fresh(int32_t n);
+    bool move_to(int32_t from, int32_t to);
+    bool move_from(int32_t from, int32_t to);
+    bool swap(int32_t i, int32_t j);
+    void rotate_forward(int32_t n);
+    void rotate_backward(int32_t n);
+    void sort(int (*compare)(const void* a, const void* b));
+
+  private:
+    char* slot(int32_t slot) const { return slots_ + static_cast<std::size_t>(slot) * layout_->slot_size; }
+    void* element_in(int32_t slot) const;
+    void* move_iterator(Iterator& iterator, Position position) const;
+    std::size_t slot_bytes(int64_t slots) const;
+    char* allocate_slots(int32_t capacity) const;
+    void resize_array(int32_t capacity);
+    void replace_array(char* fresh, int32_t capacity, int32_t front);
+    void move_slots(int32_t to, int32_t from, int32_t n);
+    void copy_slots(char* to, const char* from, int32_t n) const;
+    void* create(const void* from) const;
+    void destroy_elements(int32_t first, int32_t end);
+    void store_pointer(int32_t slot, void* element);
+    int32_t open_slot(int32_t i);
+    int32_t open_value_slot(int32_t i);
+    int32_t open_pointer_slot(int32_t i);
+    void rotate_into_fresh_array(int32_t first);
+
+    char* slots_ = nullptr;
+    int32_t count_ = 0;
+    int32_t front_ = 0;
+    int32_t capacity_ = 0;
+    const SlotLayout* layout_;
+};
+
+// Elements in one heap array with spare slots at both ends (see VectorStorage). A
+// Vector has the operations of `Container` under the same names, but not through
+// virtual functions: it is the type the stub uses everywhere, and a table of
+// virtual functions would keep every operation for every element type in the
+// program, used or not.
+template <typename T>
+class Vector {
+  public:
+    static constexpr bool owns_elements = SlotLayoutOf<T>::owned;
     // What one array slot holds: the element itself or a pointer to the owned one.
     using Slot = typename std::conditional<owns_elements, T*, T>::type;
     // Compares two slots for `sort`, like a qsort comparison; the arguments point
     // to slots (a T*, or for owned elements a T* const*).
     using SlotCompare = int (*)(const void* a, const void* b);
 
-    Vector() = default;
+    Vector() : storage_(SlotLayoutOf<T>::layout) {}
     // The copy's array has room for count + count / 2 with count / 4 in front.
-    Vector(const Vector& other) : Container<T>() { copy_from(other); }
-    Vector(Vector&& other) noexcept : Container<T>() { take_storage(other); }
+    Vector(const Vector& other) : storage_(SlotLayoutOf<T>::layout) { storage_.copy_from(other.storage_); }
+    Vector(Vector&& other) noexcept : storage_(SlotLayoutOf<T>::layout) { storage_.take(other.storage_); }
     Vector& operator=(const Vector& other) {
         if (this != &other) {
-            release();
-            copy_from(other);
+            storage_.release();
+            storage_.copy_from(other.storage_);
         }
         return *this;
     }
     Vector& operator=(Vector&& other) noexcept {
         if (this != &other) {
-            release();
-            take_storage(other);
+            storage_.release();
+            storage_.take(other.storage_);
         }
         return *this;
     }
-    ~Vector() override { release(); }
+    ~Vector() { storage_.release(); }
 
-    int32_t capacity() const { return capacity_; }
-    int32_t front_offset() const { return front_; }
+    int32_t count() const { return storage_.count(); }
+    bool is_empty() const { return storage_.count() <= 0; }
+    int32_t capacity() const { return storage_.capacity(); }
+    int32_t front_offset() const { return storage_.front(); }
 
     // Element i, or null when i is out of range. Never fatal.
-    T* element(int32_t i) { return in_range(i) ? slot_element(front_ + i) : nullptr; }
-    const T* element(int32_t i) const { return in_range(i) ? slot_element(front_ + i) : nullptr; }
+    T* element(int32_t i) { return static_cast<T*>(storage_.element(i)); }
+    const T* element(int32_t i) const { return static_cast<const T*>(storage_.element(i)); }
 
-    // --- the common interface
+    // --- the operations of Container (see there)
 
-    bool begin_forward(Iterator& iterator) override {
+    bool begin_forward(Iterator& iterator) {
         iterator = {no_position, 0, no_position};
-        return count_ > 0;
+        return count() > 0;
     }
-    bool begin_backward(Iterator& iterator) override {
-        iterator = {no_position, count_, count_ - 1};
-        return count_ > 0;
+    bool begin_backward(Iterator& iterator) {
+        iterator = {no_position, count(), count() - 1};
+        return count() > 0;
     }
-    T* first_with(Iterator& iterator) override { return move_iterator(iterator, 0); }
-    T* next(Iterator& iterator) override { return move_iterator(iterator, iterator.next); }
-    T* last_with(Iterator& iterator) override { return move_iterator(iterator, count_ - 1); }
-    T* previous(Iterator& iterator) override { return move_iterator(iterator, iterator.previous); }
+    T* first_with(Iterator& iterator) { return static_cast<T*>(storage_.first_with(iterator)); }
+    T* next(Iterator& iterator) { return static_cast<T*>(storage_.next(iterator)); }
+    T* last_with(Iterator& iterator) { return static_cast<T*>(storage_.last_with(iterator)); }
+    T* previous(Iterator& iterator) { return static_cast<T*>(storage_.previous(iterator)); }
 
-    T* random_element() override {
-        if (count_ <= 1)
-            return first();
-        return element(random_below(count_));
-    }
+    T* random_element() { return static_cast<T*>(storage_.random_element()); }
 
-    T* first() override { return element(0); }
-    T* last() override { return element(count_ - 1); }
-    T* at_ref(const Position& position) override { return element_at(position); }
-    T* at_next(const Iterator& iterator) override { return element_at(iterator.next); }
-    T* at_previous(const Iterator& iterator) override { return element_at(iterator.previous); }
-
-    T& add(const T& value) override { return insert(count_, value); }
-    T& add_copy(const T* element) override { return insert_copy(count_, element); }
-    T& add_first(const T& value) override { return insert(0, value); }
-    T& add_first_copy(const T* element) override { return insert_copy(0, element); }
-
-    void add_all_first(const Container<T>& other) override {
-        if (&other != this) {
-            Container<T>::add_all_first(other);
-            return;
-        }
-        // Adding in front shifts this vector's own indices: the next element to
-        // copy is always the one at the original last index.
-        int32_t n = count_;
-        for (int32_t i = 0; i < n; ++i)
-            add_first_copy(element(n - 1));
+    T* first() { return element(0); }
+    T* last() { return element(count() - 1); }
+    T* at_ref(const Position& position) { return static_cast<T*>(storage_.element_at(position)); }
+    T* at_next(const Iterator& iterator) { return static_cast<T*>(storage_.element_at(iterator.next)); }
+    T* at_previous(const Iterator& iterator) {
+        return static_cast<T*>(storage_.element_at(iterator.previous));
     }
 
-    void clear() override { release(); }
+    T& add(const T& value) { return insert(count(), value); }
+    T& add_copy(const T* element) { return insert_copy(count(), element); }
+    void add_all(const Vector& other) { storage_.add_all(other.storage_); }
+    T& add_first(const T& value) { return insert(0, value); }
+    T& add_first_copy(const T* element) { return insert_copy(0, element); }
+    void add_all_first(const Vector& other) { storage_.add_all_first(other.storage_); }
 
-    bool remove_current(Iterator& iterator) override {
-        if (!position_in_range(iterator.current))
-            return false;
-        int32_t index = static_cast<int32_t>(iterator.current);
-        remove_at(index);
-        iterator = {no_position, index, index - 1};
-        return true;
-    }
-    int32_t remove_first_n(int32_t n) override {
-        int32_t removed = n < count_ ? n : count_;
-        if (removed <= 0)
-            return 0;
-        remove_range(0, removed - 1);
-        return removed;
-    }
-    bool remove_first() override { return remove_range(0, 0); }
-    int32_t remove_last_n(int32_t n) override {
-        int32_t removed = n < count_ ? n : count_;
-        if (removed <= 0)
-            return 0;
-        remove_range(count_ - removed, count_ - 1);
-        return removed;
-    }
-    bool remove_last() override { return remove_range(count_ - 1, count_ - 1); }
+    void clear() { storage_.release(); }
+    bool remove_current(Iterator& iterator) { return storage_.remove_current(iterator); }
+    int32_t remove_first_n(int32_t n) { return storage_.remove_first_n(n); }
+    bool remove_first() { return storage_.remove_range(0, 0); }
+    int32_t remove_last_n(int32_t n) { return storage_.remove_last_n(n); }
+    bool remove_last() { return storage_.remove_range(count() - 1, count() - 1); }
+    int32_t keep_first(int32_t n) { return storage_.keep_first(n); }
+    int32_t keep_last(int32_t n) { return storage_.keep_last(n); }
 
-    T take_at_ref(Position& position) override {
-        if (!position_in_range(position))
+    T take_at_ref(Position& position) {
+        if (position < 0 || position >= count())
             return T();
         T value = take_at(static_cast<int32_t>(position));
         position = no_position;
         return value;
     }
 
-    void rotate_forward(int32_t n) override;
-    void rotate_backward(int32_t n) override;
+    void rotate_forward(int32_t n) { storage_.rotate_forward(n); }
+    void rotate_backward(int32_t n) { storage_.rotate_backward(n); }
 
     // --- array operations
 
     // Element i; an index out of range ends the program ("Vector<T>[i]...").
-    virtual T& at(int32_t i) {
-        check_index(i);
-        return *slot_element(front_ + i);
-    }
+    T& at(int32_t i) { return *static_cast<T*>(storage_.checked(i)); }
+    const T& at_const(int32_t i) const { return *static_cast<const T*>(storage_.checked(i)); }
     // Removes elements first .. last, clamped to the elements there are; false
     // when nothing is left of the range.
-    virtual bool remove_range(int32_t first, int32_t last);
-    virtual bool remove_at(int32_t i) { return remove_range(i, i); }
-    virtual T& add_slot() { return insert_slot(count_); }
+    bool remove_range(int32_t first, int32_t last) { return storage_.remove_range(first, last); }
+    bool remove_at(int32_t i) { return storage_.remove_range(i, i); }
+    T& add_slot() { return insert_slot(count()); }
     // Forgets the storage without freeing it or destroying elements: for a
     // vector whose storage was already freed or handed on.
-    virtual void reset() { forget_storage(); }
-    virtual T& insert_copy(int32_t i, const T* element);
-    virtual T& insert(int32_t i, const T& value);
+    void reset() { storage_.forget(); }
+    T& insert_copy(int32_t i, const T* element) { return *static_cast<T*>(storage_.insert_copy(i, element)); }
+    T& insert(int32_t i, const T& value) { return *static_cast<T*>(storage_.insert_copy(i, &value)); }
     // Opens a slot before element i (at the end when i >= count, at the start when
     // i <= 0) and returns it: an owned element is created by default; a plain
     // value is zero.
-    virtual T& insert_slot(int32_t i);
-    virtual const T& at_const(int32_t i) const {
-        check_index(i);
-        return *slot_element(front_ + i);
-    }
+    T& insert_slot(int32_t i) { return *static_cast<T*>(storage_.insert_copy(i, nullptr)); }
     // The value of element i, which is removed; a default value when i is out of
     // range.
-    virtual T take_at(int32_t i);
+    T take_at(int32_t i) {
+        T* held = element(i);
+        if (held == nullptr)
+            return T();
+        T value = std::move(*held);
+        storage_.remove_range(i, i);
+        return value;
+    }
     // Sets the count to n (n <= 0 clears), keeping the elements that remain.
     // Added plain values are uninitialised; owned ones are created by default.
-    virtual void set_count(int32_t n);
+    void set_count(int32_t n) { storage_.set_count(n); }
     // The element at `from` moves to `to` (from < to), those between shift one
     // down; false and no change when from >= to or an index is out of range.
-    virtual bool move_to(int32_t from, int32_t to);
+    bool move_to(int32_t from, int32_t to) { return storage_.move_to(from, to); }
     // The element at `to` moves to `from` (from < to), those between shift one up.
-    virtual bool move_from(int32_t from, int32_t to);
+    bool move_from(int32_t from, int32_t to) { return storage_.move_from(from, to); }
     // Sets the count to n (n <= 0 clears) without keeping the contents: plain
     // values are left as the slots hold them, owned elements are all replaced by
     // default ones. Sizes tables such as hash buckets.
-    virtual void set_count_fresh(int32_t n);
-    virtual void sort(SlotCompare compare) {
-        if (count_ > 1 && compare != nullptr)
-            std::qsort(slots_ + front_, static_cast<std::size_t>(count_), sizeof(Slot), compare);
-    }
-    virtual bool swap(int32_t i, int32_t j) {
-        if (!in_range(i) || !in_range(j))
-            return false;
-        Slot held = slots_[front_ + i];
-        slots_[front_ + i] = slots_[front_ + j];
-        slots_[front_ + j] = held;
-        return true;
-    }
+    void set_count_fresh(int32_t n) { storage_.set_count_fresh(n); }
+    void sort(SlotCompare compare) { storage_.sort(compare); }
+    bool swap(int32_t i, int32_t j) { return storage_.swap(i, j); }
     // Ends the program unless 0 <= i < count.
-    virtual void check_index(int32_t i) const {
-        if (!in_range(i))
-            fatal_format("Vector<%s>[%d]\nmax_index = %d", type_display_name<T>(), i, count_ - 1);
-    }
-
-  protected:
-    using Container<T>::count_;
+    void check_index(int32_t i) const { storage_.check_index(i); }
 
   private:
-    bool in_range(int32_t i) const { return i >= 0 && i < count_; }
-    bool position_in_range(Position position) const { return position >= 0 && position < count_; }
-
-    T* slot_element(int32_t slot) const {
-        if constexpr (owns_elements)
-            return slots_[slot];
-        else
-            return &slots_[slot];
-    }
-    T* element_at(Position position) {
-        return position_in_range(position) ? slot_element(front_ + static_cast<int32_t>(position)) : nullptr;
-    }
-
-    // Sets the iterator on `position`, kept within -1 .. count so that walking
-    // past an end and back again finds the end element.
-    T* move_iterator(Iterator& iterator, Position position) {
-        if (position < -1)
-            position = -1;
-        if (position > count_)
-            position = count_;
-        iterator = {position, position + 1, position - 1};
-        return element_at(position);
-    }
-
-    static std::size_t slot_bytes(int64_t slots) {
-        if (static_cast<uint64_t>(slots) > SIZE_MAX / sizeof(Slot))
-            out_of_memory(SIZE_MAX);
-        return static_cast<std::size_t>(slots) * sizeof(Slot);
-    }
-    static Slot* allocate_slots(int32_t capacity) {
-        return static_cast<Slot*>(heap_alloc(slot_bytes(capacity)));
-    }
-    void resize_array(int32_t capacity) {
-        slots_ = static_cast<Slot*>(heap_realloc(slots_, slot_bytes(capacity)));
-        capacity_ = capacity;
-    }
-    void replace_array(Slot* fresh, int32_t capacity, int32_t front) {
-        heap_free(slots_);
-        slots_ = fresh;
-        capacity_ = capacity;
-        front_ = front;
-    }
-    // Moves n slots inside the array (the ranges may overlap).
-    void move_slots(int32_t to, int32_t from, int32_t n) {
-        if (n > 0 && to != from)
-            std::memmove(static_cast<void*>(slots_ + to), static_cast<const void*>(slots_ + from),
-                         static_cast<std::size_t>(n) * sizeof(Slot));
-    }
-    static void copy_slots(Slot* to, const Slot* from, int32_t n) {
-        if (n > 0)
-            std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
-                        static_cast<std::size_t>(n) * sizeof(Slot));
-    }
-
-    // Destroys the owned elements first .. end - 1 (indices from element 0).
-    void destroy_elements(int32_t first, int32_t end) {
-        if constexpr (owns_elements) {
-            for (int32_t i = first; i < end; ++i)
-                heap_destroy(slots_[front_ + i]);
-        } else {
-            (void)first;
-            (void)end;
-        }
-    }
-
-    void forget_storage() {
-        count_ = 0;
-        slots_ = nullptr;
-        front_ = 0;
-        capacity_ = 0;
-    }
-    void release() {
-        destroy_elements(0, count_);
-        heap_free(slots_);
-        forget_storage();
-    }
-    void take_storage(Vector& other) {
-        count_ = other.count_;
-        slots_ = other.slots_;
-        front_ = other.front_;
-        capacity_ = other.capacity_;
-        other.forget_storage();
-    }
-    void copy_from(const Vector& other);
-
-    // Opens a slot for a new element i and returns its array index; count grows
-    // by one. The slot's content is for the caller to fill.
-    int32_t open_slot(int32_t i);
-    int32_t open_value_slot(int32_t i);
-    int32_t open_pointer_slot(int32_t i);
-
-    template <typename... Args>
-    T& emplace_at(int32_t i, Args&&... args);
-
-    Slot* slots_ = nullptr;
-    int32_t front_ = 0;
-    int32_t capacity_ = 0;
+    VectorStorage storage_;
 };
-
-template <typename T>
-void Vector<T>::copy_from(const Vector& other) {
-    int32_t n = other.count_;
-    if (n <= 0)
-        return;
-    int64_t wanted = static_cast<int64_t>(n) + n / 2;
-    int32_t capacity = wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted);
-    int32_t front = n / 4 < capacity - n ? n / 4 : capacity - n;
-    slots_ = allocate_slots(capacity);
-    capacity_ = capacity;
-    front_ = front;
-    if constexpr (owns_elements) {
-        // One at a time, so that the count always tells which slots hold elements.
-        for (int32_t i = 0; i < n; ++i) {
-            slots_[front_ + i] = heap_construct<T>(*other.slots_[other.front_ + i]);
-            count_ = i + 1;
-        }
-    } else {
-        copy_slots(slots_ + front_, other.slots_ + other.front_, n);
-        count_ = n;
-    }
-}
-
-template <typename T>
-int32_t Vector<T>::open_slot(int32_t i) {
-    if (count_ == INT32_MAX)
-        out_of_memory(SIZE_MAX);
-    if (i < 0)
-        i = 0;
-    if (i > count_)
-        i = count_;
-    if constexpr (owns_elements)
-        return open_pointer_slot(i);
-    else
-        return open_value_slot(i);
-}
-
-template <typename T>
-int32_t Vector<T>::open_value_slot(int32_t i) {
-    if (count_ >= capacity_) {
-        bool had_array = slots_ != nullptr;
-        resize_array(vector_capacity(count_ + 1));
-        if (!had_array)
-            front_ = (capacity_ - count_ - 1) / 4;
-    }
-    int32_t spare = capacity_ - count_; // at least 1
-    int32_t slot;
-    if (i >= count_) {
-        if (front_ + count_ >= capacity_) {
-            // No room behind: move everything down, keeping an eighth of the spare
-            // room in front.
-            int32_t front = (spare / 4) / 2;
-            if (front > spare - 1)
-                front = spare - 1;
-            move_slots(front, front_, count_);
-            front_ = front;
-        }
-        slot = front_ + count_;
-    } else if (i == 0) {
-        if (front_ > 0) {
-            --front_;
-        } else {
-            int32_t front = (spare - 1) / 4;
-            move_slots(front + 1, front_, count_);
-            front_ = front;
-        }
-        slot = front_;
-    } else if (front_ == 0 || (i >= count_ / 2 && front_ + count_ < capacity_)) {
-        move_slots(front_ + i + 1, front_ + i, count_ - i);
-        slot = front_ + i;
-    } else {
-        move_slots(front_ - 1, front_, i);
-        --front_;
-        slot = front_ + i;
-    }
-    ++count_;
-    return slot;
-}
-
-template <typename T>
-int32_t Vector<T>::open_pointer_slot(int32_t i) {
-    if (count_ >= capacity_) {
-        // Full: grow by adding at the end, then shift the new slot into place.
-        int32_t end = open_value_slot(count_);
-        int32_t slot = front_ + i;
-        move_slots(slot + 1, slot, end - slot);
-        return slot;
-    }
-    if ((capacity_ - count_) / 2 < front_) {
-        move_slots(front_ - 1, front_, i);
-        --front_;
-    } else {
-        move_slots(front_ + i + 1, front_ + i, count_ - i);
-    }
-    ++count_;
-    return front_ + i;
-}
-
-template <typename T>
-template <typename... Args>
-T& Vector<T>::emplace_at(int32_t i, Args&&... args) {
-    // The new element is made before the slot opens: the arguments may refer to
-    // a plain element of this vector, which opening the slot can move.
-    if constexpr (owns_elements) {
-        T* created = heap_construct<T>(std::forward<Args>(args)...);
-        int32_t slot = open_slot(i);
-        slots_[slot] = created;
-        return *created;
-    } else {
-        T value(std::forward<Args>(args)...);
-        int32_t slot = open_slot(i);
-        slots_[slot] = value;
-        return slots_[slot];
-    }
-}
-
-template <typename T>
-T& Vector<T>::insert_copy(int32_t i, const T* element) {
-    if (element == nullptr)
-        return emplace_at(i);
-    return emplace_at(i, *element);
-}
-
-template <typename T>
-T& Vector<T>::insert(int32_t i, const T& value) {
-    return emplace_at(i, value);
-}
-
-template <typename T>
-T& Vector<T>::insert_slot(int32_t i) {
-    return emplace_at(i);
-}
-
-template <typename T>
-bool Vector<T>::remove_range(int32_t first, int32_t last) {
-    if (first < 0)
-        first = 0;
-    if (last > count_ - 1)
-        last = count_ - 1;
-    if (last < first)
-        return false;
-    if (first == 0 && last == count_ - 1) {
-        clear();
-        return true;
-    }
-    destroy_elements(first, last + 1);
-    int32_t removed = last - first + 1;
-    int32_t before = first;
-    int32_t after = count_ - 1 - last;
-    if (after > 0) {
-        if (before > 0 && after < before) {
-            move_slots(front_ + first, front_ + last + 1, after);
-        } else {
-            move_slots(front_ + removed, front_, before);
-            front_ += removed;
-        }
-    }
-    count_ -= removed;
-    return true;
-}
-
-template <typename T>
-T Vector<T>::take_at(int32_t i) {
-    if (!in_range(i))
-        return T();
-    T value = std::move(*slot_element(front_ + i));
-    remove_at(i);
-    return value;
-}
-
-template <typename T>
-void Vector<T>::set_count(int32_t n) {
-    if (n <= 0) {
-        clear();
-        return;
-    }
-    int32_t kept = count_ < n ? count_ : n;
-    destroy_elements(kept, count_);
-    count_ = kept;
-    int32_t wanted = vector_capacity(n);
-    if (n > capacity_) {
-        resize_array(wanted);
-    } else if (capacity_ - wanted > vector_idle_slot_limit) {
-        // Too much room would lie idle: the kept elements go to a fresh array.
-        Slot* fresh = allocate_slots(wanted);
-        int32_t front = (wanted - n) / 4;
-        copy_slots(fresh + front, slots_ + front_, kept);
-        replace_array(fresh, wanted, front);
-    }
-    if (static_cast<int64_t>(front_) + n > capacity_) {
-        int32_t front = (capacity_ - n) / 4;
-        move_slots(front, front_, kept);
-        front_ = front;
-    }
-    if constexpr (owns_elements) {
-        for (int32_t i = kept; i < n; ++i) {
-            slots_[front_ + i] = heap_construct<T>();
-            count_ = i + 1;
-        }
-    }
-    count_ = n;
-}
-
-template <typename T>
-void Vector<T>::set_count_fresh(int32_t n) {
-    if (n <= 0) {
-        clear();
-        return;
-    }
-    destroy_elements(0, count_);
-    count_ = 0;
-    if (capacity_ < n) {
-        int64_t wanted = 2 * static_cast<int64_t>(n);
-        int32_t capacity = wanted < 6 ? 6 : wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted);
-        heap_free(slots_);
-        forget_storage();
-        slots_ = allocate_slots(capacity);
-        capacity_ = capacity;
-        front_ = capacity / 4 < capacity - n ? capacity / 4 : capacity - n;
-    } else {
-        front_ = (capacity_ - n) / 2;
-    }
-    if constexpr (owns_elements) {
-        for (int32_t i = 0; i < n; ++i) {
-            slots_[front_ + i] = heap_construct<T>();
-            count_ = i + 1;
-        }
-    }
-    count_ = n;
-}
-
-template <typename T>
-bool Vector<T>::move_to(int32_t from, int32_t to) {
-    if (count_ <= 1 || from >= to || !in_range(from) || !in_range(to))
-        return false;
-    Slot moving = slots_[front_ + from];
-    move_slots(front_ + from, front_ + from + 1, to - from);
-    slots_[front_ + to] = moving;
-    return true;
-}
-
-template <typename T>
-bool Vector<T>::move_from(int32_t from, int32_t to) {
-    if (count_ <= 1 || from >= to || !in_range(from) || !in_range(to))
-        return false;
-    Slot moving = slots_[front_ + to];
-    move_slots(front_ + from + 1, front_ + from, to - from);
-    slots_[front_ + from] = moving;
-    return true;
-}
-
-template <typename T>
-void Vector<T>::rotate_forward(int32_t n) {
-    if (count_ <= 1)
-        return;
-    if (n < 0) {
-        rotate_backward(static_cast<int32_t>(-(static_cast<int64_t>(n) % count_)));
-        return;
-    }
-    n %= count_;
-    if (n == 0)
-        return;
-    if (capacity_ - front_ - count_ < n) {
-        int32_t capacity = vector_capacity(count_);
-        int32_t front = (capacity - count_) / 4;
-        Slot* fresh = allocate_slots(capacity);
-        copy_slots(fresh + front, slots_ + front_ + n, count_ - n);
-        copy_slots(fresh + front + count_ - n, slots_ + front_, n);
-        replace_array(fresh, capacity, front);
-        return;
-    }
-    // The first n go behind the last; n < count, so the ranges do not overlap.
-    copy_slots(slots_ + front_ + count_, slots_ + front_, n);
-    front_ += n;
-}
-
-template <typename T>
-void Vector<T>::rotate_backward(int32_t n) {
-    if (count_ <= 1)
-        return;
-    if (n < 0) {
-        rotate_forward(static_cast<int32_t>(-(static_cast<int64_t>(n) % count_)));
-        return;
-    }
-    n %= count_;
-    if (n == 0)
-        return;
-    if (front_ < n) {
-        int32_t capacity = vector_capacity(count_);
-        int32_t front = (capacity - count_) / 4;
-        Slot* fresh = allocate_slots(capacity);
-        copy_slots(fresh + front, slots_ + front_ + count_ - n, n);
-        copy_slots(fresh + front + n, slots_ + front_, count_ - n);
-        replace_array(fresh, capacity, front);
-        return;
-    }
-    copy_slots(slots_ + front_ - n, slots_ + front_ + count_ - n, n);
-    front_ -= n;
-}
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -891,7 +561,7 @@ class Stack : public Vector<T> {
 
     // The top value, which is removed. An empty stack ends the program.
     T pop() {
-        if (this->count_ <= 0)
+        if (this->count() <= 0)
             fatal_format("Stack<%s>::pop", type_display_name<T>());
         T value = std::move(*this->last());
         this->remove_last();
@@ -903,7 +573,7 @@ class Stack : public Vector<T> {
 
     // Removes the top element. An empty stack ends the program.
     void discard_top() {
-        if (this->count_ <= 0)
+        if (this->count() <= 0)
             fatal_format("Stack<%s>::discard_top", type_display_name<T>());
         this->remove_last();
     }

@@ -37,7 +37,9 @@ void start_run(RunState& run, void* instance, Prompt& prompt) {
 [[noreturn]] void run_uninstall(void* instance, const CommandLine& options) {
     // The run state for the rest of the process: this frame never returns, the
     // process ends through shutdown.
-    UninstallRun run;
+    // {} zeroes the run state in one sweep before its constructor sets what is not
+    // zero, which makes a smaller program than setting every field on its own.
+    UninstallRun run{};
     WindowPrompt prompt(run.windows);
     start_run(run, instance, prompt);
     run.automatic = options.automatic;
@@ -59,7 +61,7 @@ void show_background(InstallRun& run) {
 
 void run_startup(void* instance, const char* command_line) {
     install_out_of_memory_handler();
-    InstallRun run;
+    InstallRun run{}; // zeroed first, as above
     WindowPrompt prompt(run.windows);
     LanguageDialogTexts texts(run.languages, run.product_name);
     prompt.set_texts(texts);

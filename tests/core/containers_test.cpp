@@ -57,23 +57,23 @@ int number(const Counted& element) {
     return element.value;
 }
 
-// The elements of any container, walked first to last through the common interface.
-template <typename T>
-std::vector<int> contents(Container<T>& container) {
+// The elements of any container, walked first to last through the common operations.
+template <typename C>
+std::vector<int> contents(C& container) {
     std::vector<int> numbers;
     Iterator iterator;
     container.begin_forward(iterator);
-    while (T* element = container.next(iterator))
+    while (auto* element = container.next(iterator))
         numbers.push_back(number(*element));
     return numbers;
 }
 
-template <typename T>
-std::vector<int> contents_backward(Container<T>& container) {
+template <typename C>
+std::vector<int> contents_backward(C& container) {
     std::vector<int> numbers;
     Iterator iterator;
     container.begin_backward(iterator);
-    while (T* element = container.previous(iterator))
+    while (auto* element = container.previous(iterator))
         numbers.push_back(number(*element));
     return numbers;
 }

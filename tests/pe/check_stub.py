@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Checks the structure of a built stub: a self-contained Windows GUI program that
 imports only system libraries, nothing that older Windows versions lack (those
-functions are looked up at run time), with its manifest and version information, and
-no payload section of its own.
+functions are looked up at run time), with its manifest and version information, no
+payload section of its own, a stack committed whole (the stub's code does not probe
+its stack frames), and for the shipping i686 build a size within its budget.
 
     check_stub.py varnook.exe i386|amd64
 """
@@ -15,6 +16,11 @@ SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "
 LOOKED_UP_AT_RUN_TIME = {b"MoveFileExA", b"GetDiskFreeSpaceExA", b"GradientFill", b"SHChangeNotify",
                          b"OpenProcessToken", b"LookupPrivilegeValueA", b"AdjustTokenPrivileges"}
 MACHINES = {"i386": 0x14C, "amd64": 0x8664}
+# The shipping i686 stub may grow to this many bytes: a little above its size when the
+# budget was set (bench/README.md tells how it got there). The x86-64 build is not
+# shipped and has no budget: it grows with the same code as the i686 one, which this
+# check already catches wherever the win32 preset is built.
+SIZE_BUDGETS = {"i386": 114688}
 
 
 def version_strings(pe):
@@ -56,8 +62,18 @@ def main():
     if ".vrnk" in names:
         failures.append("the stub itself carries a payload section")
 
+    stack = pe.OPTIONAL_HEADER.SizeOfStackReserve, pe.OPTIONAL_HEADER.SizeOfStackCommit
+    if stack[1] != stack[0]:
+        failures.append(f"stack of {stack[0]} bytes with only {stack[1]} committed: without stack probes a frame "
+                        "may reach past the guard page (link with --stack=reserve,commit of the same size)")
+
     size = len(pe.__data__)
-    print(f"{path}: {machine}, {len(names)} sections {names}, {size} bytes")
+    budget = SIZE_BUDGETS.get(machine)
+    if budget is not None and size > budget:
+        failures.append(f"{size} bytes, {size - budget} over the budget of {budget} bytes; "
+                        "bench/stub_size/report.sh tells where the bytes go")
+    print(f"{path}: {machine}, {len(names)} sections {names}, {size} bytes"
+          + (f" (budget {budget})" if budget is not None else ""))
     for failure in failures:
         print(f"FAIL: {failure}")
     return 1 if failures else 0
