@@ -248,11 +248,14 @@ std::string uninstall_product(const std::string& uninstaller, const std::string&
 }
 
 bool uninstaller_gone_in_time(const std::string& path) {
-    for (unsigned long waited = 0; waited < timeouts::process_end_ms; waited += 100) {
+    for (unsigned long waited = 0; waited < timeouts::self_removal_ms; waited += 100) {
         if (!file_exists(path.c_str()) && !folder_exists(path.c_str()) && !file_exists("C:\\delunins.bat"))
             return true;
         Sleep(100);
     }
+    ADD_FAILURE() << "still there after " << timeouts::self_removal_ms / 1000
+                  << " s:" << (file_exists(path.c_str()) || folder_exists(path.c_str()) ? " " + path : "")
+                  << (file_exists("C:\\delunins.bat") ? " C:\\delunins.bat" : "");
     return false;
 }
 

@@ -117,7 +117,8 @@ std::string uninstall_product(const std::string& uninstaller, const std::string&
 // Waits for `path` to be gone, and the uninstaller's own batch with it, which removes
 // it after the uninstaller has ended: a command interpreter in a console of its own,
 // which a busy machine starts slowly. Every uninstaller writes that one batch file, so
-// the next test may only start one once this one has deleted itself.
+// the next test may only start one once this one has deleted itself. What is still
+// there at the end is named in the test's failure.
 bool uninstaller_gone_in_time(const std::string& path);
 
 // The line `show` prints for a message box's text.

@@ -17,6 +17,11 @@ constexpr unsigned long builder_ms = 120000;
 // none shown).
 constexpr unsigned long process_end_ms = 30000;
 
+// The uninstaller's self-removal: a command interpreter in a console of its own that
+// deletes the ended uninstaller, its folders and itself. Wine starts that console
+// slowly on a busy machine, and lets go of the ended program's file late.
+constexpr unsigned long self_removal_ms = 60000;
+
 // How long the UI driver looks for a box; less than program_ms, so that the driver
 // gives up and says so before the test ends it.
 constexpr unsigned long box_ms = 20000;
