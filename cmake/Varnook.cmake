@@ -22,6 +22,12 @@ set(VARNOOK_STUB_COMPILE_OPTIONS
     -Oz -fno-inline-functions-called-once -fno-early-inlining -fno-partial-inlining -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -mno-stack-arg-probe
     -mno-accumulate-outgoing-args)
+# 32-bit Windows only promises a stack aligned to 4 bytes, and the stub keeps no data
+# that needs more; aligning it to 16 before each call cost about 6 KiB of stack
+# adjustments around the pushed arguments.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(APPEND VARNOOK_STUB_COMPILE_OPTIONS -mpreferred-stack-boundary=2)
+endif()
 # The stub is linked statically and stripped, with link-time optimisation over all of
 # its own code (the stub copies of the libraries carry only the compiler's
 # intermediate code), which also drops what is unused. GCC 12 for mingw-w64 crashes

@@ -415,6 +415,8 @@ char* String::checked_at(int32_t i) {
     return data_ + i;
 }
 
+__attribute__((noinline)) const char* String::c_str() const { return data_ != nullptr ? data_ : ""; }
+
 const char* String::checked_at(int32_t i) const {
     if (i < 0 || i >= length_)
         internal_fatal("Core", __LINE__);

@@ -113,8 +113,9 @@ class String {
     int32_t length() const { return length_; }
     int32_t capacity() const { return capacity_; }
     bool is_empty() const { return length_ <= 0; }
-    // Never null: without a buffer, a shared empty text.
-    const char* c_str() const { return data_ != nullptr ? data_ : ""; }
+    // Never null: without a buffer, a shared empty text. Not inline: the test at
+    // each of the stub's several hundred calls costs more than the call.
+    const char* c_str() const;
     // Null when there is no buffer.
     char* data() { return data_; }
     const char* data() const { return data_; }
