@@ -21,7 +21,7 @@ endfunction()
 set(VARNOOK_STUB_COMPILE_OPTIONS
     -Oz -fno-inline-functions-called-once -fno-early-inlining -fno-partial-inlining -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -mno-stack-arg-probe
-    -mno-accumulate-outgoing-args)
+    -mno-accumulate-outgoing-args -fomit-frame-pointer -fno-tree-ch -fno-caller-saves)
 # 32-bit Windows only promises a stack aligned to 4 bytes, and the stub keeps no data
 # that needs more; aligning it to 16 before each call cost about 6 KiB of stack
 # adjustments around the pushed arguments.
