@@ -415,7 +415,9 @@ char* String::checked_at(int32_t i) {
     return data_ + i;
 }
 
-__attribute__((noinline)) const char* String::c_str() const { return data_ != nullptr ? data_ : ""; }
+__attribute__((noinline)) const char* String::c_str() const {
+    return data_ != nullptr ? data_ : "";
+}
 
 const char* String::checked_at(int32_t i) const {
     if (i < 0 || i >= length_)
@@ -848,40 +850,21 @@ int32_t String::replace(const char* pattern, const char* replacement, uint32_t f
     const int32_t p = (flags & match_char_set) != 0 ? 1 : pattern_length;
     const int32_t r = text_length(replacement);
     const int64_t d = static_cast<int64_t>(r) - p;
+    const int32_t old_length = length_;
 
-    // The text written for a match; with wildcards it depends on the matched bytes,
-    // which are read before they are overwritten.
-    char* expanded =
-        wildcards && r > 0 ? static_cast<char*>(heap_alloc(static_cast<std::size_t>(r))) : nullptr;
-    auto write_replacement = [&](int32_t destination, const char* matched) {
-        if (expanded != nullptr) {
-            expand_wildcards(replacement, r, pattern, p, matched, expanded);
-            std::memcpy(data_ + destination, expanded, static_cast<std::size_t>(r));
-        } else if (r > 0) {
+    // The text as it was before the first change: matched bytes (which wildcards
+    // copy) and the text between matches are read from it.
+    char* old = nullptr;
+    // Inlined, so that callers that never pass match_wildcards lose that branch.
+    auto write_replacement = [&](int32_t destination, int32_t match) __attribute__((always_inline)) {
+        if (wildcards)
+            expand_wildcards(replacement, r, pattern, p, old + match, data_ + destination);
+        else
             std::memcpy(data_ + destination, replacement, static_cast<std::size_t>(r));
-        }
     };
 
-    if (d == 0) {
-        int32_t count = 0;
-        int32_t first = -1;
-        for (int32_t pos = start; count < max_count;) {
-            int32_t match = find(pattern, pos, scan_flags, pattern_length);
-            if (match < 0)
-                break;
-            write_replacement(match, data_ + match);
-            if (first < 0)
-                first = match;
-            ++count;
-            if (first_only)
-                break;
-            pos = match + r;
-        }
-        heap_free(expanded);
-        return first_only ? first : count;
-    }
-
-    // Collect the match positions first.
+    // Collect the match positions. A replacement of the same length goes in at
+    // once, so the next search sees it.
     int32_t* matches = nullptr;
     int32_t count = 0;
     int32_t slots = 0;
@@ -890,57 +873,48 @@ int32_t String::replace(const char* pattern, const char* replacement, uint32_t f
         if (match < 0)
             break;
         if (count == slots) {
+            if (count == 0) {
+                old = static_cast<char*>(heap_alloc(static_cast<std::size_t>(old_length)));
+                std::memcpy(old, data_, static_cast<std::size_t>(old_length));
+            }
             // Matches do not overlap, so there are at most length_ of them: no overflow.
             slots = slots == 0 ? 16 : (slots > length_ / 2 ? length_ : slots * 2);
             matches = static_cast<int32_t*>(
                 heap_realloc(matches, static_cast<std::size_t>(slots) * sizeof *matches));
         }
         matches[count++] = match;
+        if (d == 0)
+            write_replacement(match, match);
         if (first_only)
             break;
         pos = match + p;
     }
-    if (count == 0) {
-        heap_free(expanded);
+    if (count == 0)
         return nothing;
-    }
     const int32_t first = matches[0];
-    const int32_t old_length = length_;
-    // Overflow check: the grown length is computed in 64 bits.
-    const int64_t new_length = static_cast<int64_t>(old_length) + count * d;
-    if (new_length > max_length) {
-        heap_free(matches);
-        heap_free(expanded);
-        checked_length(new_length);
-    }
-
-    if (d < 0) {
-        // Front to back: the text only moves down.
+    if (d != 0) {
+        // Overflow check: the grown length is computed in 64 bits.
+        const int64_t new_length = static_cast<int64_t>(old_length) + count * d;
+        if (new_length > max_length) {
+            heap_free(matches);
+            heap_free(old);
+            checked_length(new_length);
+        }
+        // The text before the first match stays; the rest is rebuilt from the old text.
+        // (An empty result has no buffer to write to.)
+        set_length(static_cast<int32_t>(new_length));
         int32_t w = first;
-        for (int32_t i = 0; i < count; ++i) {
-            write_replacement(w, data_ + matches[i]);
+        for (int32_t i = 0; new_length > 0 && i < count; ++i) {
+            write_replacement(w, matches[i]);
             w += r;
             int32_t from = matches[i] + p;
             int32_t to = i + 1 < count ? matches[i + 1] : old_length;
-            std::memmove(data_ + w, data_ + from, static_cast<std::size_t>(to - from));
+            std::memcpy(data_ + w, old + from, static_cast<std::size_t>(to - from));
             w += to - from;
-        }
-        set_length(static_cast<int32_t>(new_length));
-    } else {
-        // Back to front: the text only moves up, into the room made at the end.
-        set_length(static_cast<int32_t>(new_length));
-        int32_t region_end = old_length;
-        for (int32_t k = count; k > 0; --k) {
-            int32_t match = matches[k - 1];
-            int32_t from = match + p;
-            int32_t destination = static_cast<int32_t>(from + k * d);
-            std::memmove(data_ + destination, data_ + from, static_cast<std::size_t>(region_end - from));
-            write_replacement(destination - r, data_ + match);
-            region_end = match;
         }
     }
     heap_free(matches);
-    heap_free(expanded);
+    heap_free(old);
     return first_only ? first : count;
 }
 

@@ -740,6 +740,10 @@ TEST(String, ReplaceInPlaceShrinkingAndGrowing) {
         {"a1b2 a3b4", "a?b?", "?:?", String::match_wildcards, 0, all, 2, "1:2 3:4"},
         {"ab", "a?", "???", String::match_wildcards, 0, all, 1, "b??"},
         {"xAyC", "a?c", "<?>", String::match_wildcards | String::match_ignore_case, 0, all, 1, "x<y>"},
+        // In place, a '?' takes the matched byte, not one the replacement already wrote.
+        {"mxy", "?xy", "ab?", String::match_wildcards, 0, all, 1, "abm"},
+        // A replacement of the same length is in place before the next search looks.
+        {"++", "+", "x", String::match_whole_word, 0, all, 1, "x+"},
     };
     for (const Case& c : cases) {
         String s(c.text);
