@@ -181,6 +181,12 @@ class RegistryKey : public ValueStore {
     bool store(const char* name, uint32_t type, const void* bytes, uint32_t size);
     bool store_text(const char* name, const String& text, uint32_t options);
     bool remove_value(const char* name);
+    // The value as `read` finds it: query_number with `number` set, query_text with
+    // `text` set, or query_none (nothing set).
+    static constexpr int32_t query_none = 0;
+    static constexpr int32_t query_number = 1;
+    static constexpr int32_t query_text = 2;
+    int32_t query(const char* name, String& text, uint32_t& number, uint32_t options);
 
     void* key_ = nullptr;
     String path_;

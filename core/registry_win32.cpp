@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/numbers.h"
 #include "core/system_error.h"
 #include "core/variant.h"
 #include "core/win32.h"
@@ -207,9 +208,9 @@ int32_t RegistryKey::enum_subkeys(Vector<String>* names) {
 // ---------------------------------------------------------------------------
 // Values
 
-bool RegistryKey::read(const char* name, Variant& value, uint32_t options) {
+int32_t RegistryKey::query(const char* name, String& text, uint32_t& number, uint32_t options) {
     if (key_ == nullptr)
-        return false;
+        return query_none;
     BYTE buffer[first_query_size];
     DWORD type = REG_NONE;
     DWORD size = sizeof buffer;
@@ -219,64 +220,82 @@ bool RegistryKey::read(const char* name, Variant& value, uint32_t options) {
             size = sizeof buffer;
         if (type == REG_DWORD) {
             if (size != sizeof(uint32_t))
-                return false;
-            uint32_t number;
+                return query_none;
             std::memcpy(&number, buffer, sizeof number);
-            value.set_uint32(number);
-            return true;
+            return query_number;
         }
         if (!is_text_type(type))
-            return false;
+            return query_none;
         const char* bytes = reinterpret_cast<const char*>(buffer);
-        value.set_text(bytes, text_length(type, bytes, size));
-        return true;
+        text.assign(bytes, text_length(type, bytes, size));
+        return query_text;
     }
     if (status == ERROR_MORE_DATA) {
         // Only the types that read as text can be longer than the first buffer: a
         // longer REG_DWORD has the wrong size and the other types are not read at all.
         if (!is_text_type(type))
-            return false;
+            return query_none;
         if (size > static_cast<DWORD>(String::max_length))
-            return false;
-        String text;
+            return query_none;
         text.set_length(static_cast<int32_t>(size));
         DWORD second_type = REG_NONE;
         DWORD second_size = size;
         if (!succeeded(RegQueryValueExA(to_hkey(key_), name, nullptr, &second_type,
                                         reinterpret_cast<BYTE*>(text.data()), &second_size)))
-            return false;
+            return query_none;
         // The value may have changed between the two queries.
         if (second_type != type || second_size > size)
-            return false;
+            return query_none;
         text.set_length(text_length(type, text.data(), second_size));
-        value.set_text(text);
-        return true;
+        return query_text;
     }
     succeeded(status);
     if ((status == ERROR_FILE_NOT_FOUND || status == ERROR_BADKEY) && (options & required) != 0)
         required_value_missing(name);
-    return false;
+    return query_none;
+}
+
+// The readings below are those of a Variant holding what `read` stores: an unsigned
+// 32-bit number or a text.
+
+bool RegistryKey::read(const char* name, Variant& value, uint32_t options) {
+    String text;
+    uint32_t number = 0;
+    int32_t found = query(name, text, number, options);
+    if (found == query_number)
+        value.set_uint32(number);
+    else if (found == query_text)
+        value.set_text(text);
+    return found != query_none;
 }
 
 String RegistryKey::read_text(const char* name, const char* default_text, uint32_t options) {
-    Variant value;
-    if (!read(name, value, options))
+    String text;
+    uint32_t number = 0;
+    int32_t found = query(name, text, number, options);
+    if (found == query_none)
         return String(default_text);
-    return value.to_text();
+    if (found == query_number)
+        return int64_text(number);
+    return text;
 }
 
 int32_t RegistryKey::read_int(const char* name, int32_t default_value, uint32_t options) {
-    Variant value;
-    if (!read(name, value, options))
+    String text;
+    uint32_t number = 0;
+    int32_t found = query(name, text, number, options);
+    if (found == query_none)
         return default_value;
-    return value.to_int32();
+    return found == query_number ? static_cast<int32_t>(number) : parse_int(text.c_str());
 }
 
 bool RegistryKey::read_bool(const char* name, bool default_value, uint32_t options) {
-    Variant value;
-    if (!read(name, value, options))
+    String text;
+    uint32_t number = 0;
+    int32_t found = query(name, text, number, options);
+    if (found == query_none)
         return default_value;
-    return value.to_bool();
+    return found == query_number ? number != 0 : parse_bool(text);
 }
 
 String RegistryKey::read_text_at(void* root, const char* path, const char* default_text, uint32_t options) {
