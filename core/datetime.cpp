@@ -111,22 +111,10 @@ int64_t trunc_product(double factor, int64_t n) {
     return static_cast<int64_t>(factor * static_cast<double>(n));
 }
 
+// At least `digits` digits, zeros in front (a sign counts as one of them).
 void append_number(String& out, int32_t value, int digits) {
     char text[16];
-    int n = 0;
-    if (digits == 2)
-        n = format_text(text, sizeof text, "%02d", static_cast<int>(value));
-    else if (digits == 4)
-        n = format_text(text, sizeof text, "%04d", static_cast<int>(value));
-    else
-        n = format_text(text, sizeof text, "%d", static_cast<int>(value));
-    out.append(text, n);
-}
-
-// The first three letters of a name; an empty name stays empty.
-void append_short_name(String& out, const char* name) {
-    size_t n = std::strlen(name);
-    out.append(name, static_cast<int32_t>(n < 3 ? n : 3));
+    out.append(text, format_text(text, sizeof text, "%0*d", digits, static_cast<int>(value)));
 }
 
 // The pattern language of Date and DateTime; time is null for a Date, which copies
@@ -138,33 +126,32 @@ String format_calendar(const Date& date, const TimeOfDay* time, const char* patt
         char c = *p;
         bool doubled = p[1] == c;
         int width = doubled ? 2 : 1;
+        // A field written as a number: its value and its least number of digits.
+        int32_t number = 0;
+        int digits = 0;
+        const char* name = nullptr;
         switch (c) {
         case 'm':
-            append_number(out, date.month(), width);
+            number = date.month();
+            digits = width;
             break;
         case 'd':
-            append_number(out, date.day(), width);
+            number = date.day();
+            digits = width;
             break;
         case 'y':
-            if (doubled)
-                append_number(out, date.year(), 4);
-            else
-                append_number(out, date.year() % 100, 2);
+            number = doubled ? date.year() : date.year() % 100;
+            digits = doubled ? 4 : 2;
             break;
         case 'w':
-            append_number(out, date.weekday(), width);
+            number = date.weekday();
+            digits = width;
             break;
         case 'M':
-            if (doubled)
-                out.append(date.month_name());
-            else
-                append_short_name(out, date.month_name());
+            name = date.month_name();
             break;
         case 'W':
-            if (doubled)
-                out.append(date.weekday_name());
-            else
-                append_short_name(out, date.weekday_name());
+            name = date.weekday_name();
             break;
         case 'D':
             if (doubled)
@@ -191,14 +178,11 @@ String format_calendar(const Date& date, const TimeOfDay* time, const char* patt
                 out.append(p, width);
                 break;
             }
-            if (c == 'h')
-                append_number(out, time->hour12(), width);
-            else if (c == 'H')
-                append_number(out, time->hour(), width);
-            else if (c == 'i')
-                append_number(out, time->minute(), width);
-            else
-                append_number(out, time->second(), width);
+            number = c == 'h'   ? time->hour12()
+                     : c == 'H' ? time->hour()
+                     : c == 'i' ? time->minute()
+                                : time->second();
+            digits = width;
             break;
         case 'a':
         case 'A':
@@ -217,6 +201,13 @@ String format_calendar(const Date& date, const TimeOfDay* time, const char* patt
             out.append(c);
             width = 1;
             break;
+        }
+        if (digits != 0)
+            append_number(out, number, digits);
+        if (name != nullptr) {
+            // The whole name, or its first three letters (an empty name stays empty).
+            int32_t n = static_cast<int32_t>(std::strlen(name));
+            out.append(name, doubled || n < 3 ? n : 3);
         }
         p += width;
     }
@@ -256,18 +247,18 @@ int32_t expand_year(int32_t year) {
 int32_t expand_year(int32_t year, int32_t current) {
     if (year < 0 || year > 100)
         return year;
-    int64_t y = current;
-    int64_t century = y % 100;
+    int32_t century = current % 100;
     if (century < 0)
         century += 100;
-    int64_t k = y - century;
-    int64_t best = year + k - 100;
-    for (int64_t candidate = year + k; candidate <= year + k + 100; candidate += 100) {
-        int64_t best_distance = best > y ? best - y : y - best;
-        int64_t distance = candidate > y ? candidate - y : y - candidate;
-        if (distance <= best_distance) // the later one on equal distance
-            best = candidate;
-    }
+    // Of year + k - 100, year + k and year + k + 100 (k the current century's first
+    // year) the one nearest the current year wins, the later one on equal distance.
+    // The middle one lies `offset` (-99..100) from the current year.
+    int32_t offset = year - century;
+    int64_t best = static_cast<int64_t>(current) + offset;
+    if (offset > 50)
+        best -= 100;
+    else if (offset <= -50)
+        best += 100;
     if (best > INT32_MAX)
         return INT32_MAX;
     if (best < INT32_MIN)

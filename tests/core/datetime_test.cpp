@@ -252,9 +252,29 @@ TEST(DateTwoDigitYear, ClosestCandidateToTheCurrentYear) {
         int32_t year, current, expected;
     };
     const Case cases[] = {
-        {2, 2002, 2002},  {99, 2002, 1999},   {50, 2002, 2050}, {52, 2002, 2052}, {53, 2002, 1953},
-        {0, 2002, 2000},  {100, 2002, 2000},  {2, 2080, 2102},  {99, 2080, 2099}, {30, 1999, 2030},
-        {101, 2002, 101}, {2002, 2002, 2002}, {-5, 2002, -5}, // a year BC stays
+        {2, 2002, 2002},
+        {99, 2002, 1999},
+        {50, 2002, 2050},
+        {52, 2002, 2052},
+        {53, 2002, 1953},
+        {0, 2002, 2000},
+        {100, 2002, 2000},
+        {2, 2080, 2102},
+        {99, 2080, 2099},
+        {30, 1999, 2030},
+        {101, 2002, 101},
+        {2002, 2002, 2002},
+        {-5, 2002, -5}, // a year BC stays
+        // Equal distance on either side: the later year.
+        {50, 2000, 2050},
+        {0, 2050, 2100},
+        // Current years BC, and at the ends of the 32-bit range (held there).
+        {5, -3, 5},
+        {99, INT32_MAX, 2147483599},
+        {90, INT32_MAX, INT32_MAX},
+        {0, INT32_MIN, -2147483600},
+        {10, INT32_MIN, INT32_MIN},
+        {60, INT32_MIN, -2147483640},
     };
     for (const Case& c : cases)
         EXPECT_EQ(expand_year(c.year, c.current), c.expected) << c.year << " in " << c.current;
