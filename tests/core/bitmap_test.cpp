@@ -141,6 +141,7 @@ TEST(Bitmap, RefusesDibsThatDoNotHoldWhatTheirHeaderClaims) {
         {"height beyond the rows", with32(picture, 8, 3)},
         {"huge width and height", with32(with32(picture, 4, 0x7FFFFFFF), 8, 0x7FFFFFFF)},
         {"most negative height", with32(picture, 8, 0x80000000)},
+        {"one row wider than the whole DIB", with32(with32(picture, 4, 0x7FFFFFFF), 14, 0x20)},
         {"compressed without an image size", with32(picture, 16, 1)},
         {"compressed image size past the end", with32(with32(picture, 16, 1), 20, 17)},
     };
