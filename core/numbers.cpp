@@ -27,28 +27,19 @@ const char* const eighth_words[8] = {"",         "One Eighth",   "One Fourth",  
 constexpr double eighth_tolerance = 0.00001;
 
 // Appends the words of a whole number n >= 0 (finite and integral). Each level of
-// recursion divides by a million, so even 1e308 recurses about 50 levels deep.
+// recursion divides by a hundred at least, so even 1e308 recurses about 50 levels
+// deep through the millions.
 void append_whole_words(String& out, double n) {
-    if (n >= 1e6) {
-        append_whole_words(out, std::floor(n / 1e6));
-        out.append(" Million");
-        n = std::fmod(n, 1e6);
-        if (n == 0)
-            return;
-        out.append(' ');
-    }
-    if (n >= 1000) {
-        append_whole_words(out, std::floor(n / 1000));
-        out.append(" Thousand");
-        n = std::fmod(n, 1000);
-        if (n == 0)
-            return;
-        out.append(' ');
-    }
-    if (n >= 100) {
-        out.append(unit_words[static_cast<int>(n / 100)]);
-        out.append(" Hundred");
-        n = std::fmod(n, 100);
+    static const struct {
+        double size;
+        const char* word;
+    } scales[] = {{1e6, " Million"}, {1000, " Thousand"}, {100, " Hundred"}};
+    for (const auto& scale : scales) {
+        if (n < scale.size)
+            continue;
+        append_whole_words(out, std::floor(n / scale.size));
+        out.append(scale.word);
+        n = std::fmod(n, scale.size);
         if (n == 0)
             return;
         out.append(' ');
