@@ -54,16 +54,20 @@ class ScopedHandle {
 
 // A system text that fits `capacity` bytes: `call` gets the buffer and its size and
 // returns the length (0 on failure, the needed size when the buffer is too small).
-template <class Call>
-bool system_text(String& out, DWORD capacity, Call call) {
-    out.set_length(static_cast<int32_t>(capacity));
-    DWORD n = call(out.data(), capacity);
+// Kept out of line: it is the same after every call.
+__attribute__((noinline)) bool keep_system_text(String& out, DWORD n, DWORD capacity) {
     if (n == 0 || n >= capacity) {
         out.clear();
         return false;
     }
     out = String(out.c_str(), static_cast<int32_t>(n));
     return true;
+}
+
+template <class Call>
+bool system_text(String& out, DWORD capacity, Call call) {
+    out.set_length(static_cast<int32_t>(capacity));
+    return keep_system_text(out, call(out.data(), capacity), capacity);
 }
 
 bool running_on_nt() {
