@@ -49,12 +49,18 @@ FILETIME to_file_time(uint64_t value) {
     return time;
 }
 
+// A time the system cannot convert stays all zero.
+void set_file_time(const FILETIME& utc, TimeStamp& out) {
+    out = TimeStamp();
+    time_stamp_from_utc_file_time(utc, out);
+}
+
+// Every field of info is set.
 void fill_info(const WIN32_FIND_DATAA& data, FileInfo& info) {
-    info = FileInfo();
-    time_stamp_from_utc_file_time(data.ftLastAccessTime, info.last_access_time);
+    set_file_time(data.ftLastAccessTime, info.last_access_time);
     info.attributes = data.dwFileAttributes;
-    time_stamp_from_utc_file_time(data.ftLastWriteTime, info.last_write_time);
-    time_stamp_from_utc_file_time(data.ftCreationTime, info.creation_time);
+    set_file_time(data.ftLastWriteTime, info.last_write_time);
+    set_file_time(data.ftCreationTime, info.creation_time);
     info.name.assign(data.cFileName);
     info.short_name.assign(data.cAlternateFileName);
     info.size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
