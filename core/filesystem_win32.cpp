@@ -152,8 +152,10 @@ DWORD priority_class_for(uint32_t flags) {
     return NORMAL_PRIORITY_CLASS;
 }
 
+// "." or "..".
 bool is_dot_entry(const String& name) {
-    return name == String(".") || name == String("..");
+    const int32_t n = name.length();
+    return (n == 1 || n == 2) && name.char_at(0) == '.' && name.char_at(n - 1) == '.';
 }
 
 // Deletes what is below `folder`, then the folder. Folders that are links are removed
