@@ -107,6 +107,38 @@ void expand_wildcards(const char* replacement, int32_t r, const char* pattern, i
     }
 }
 
+// One pass of normalize_line_ends over n bytes: returns the number of changes
+// (lone CRs and LFs, and LF CR pairs), adds the bytes the lone ones need to `added`
+// and, when out is not null, writes the text with every line end CR LF there.
+int32_t crlf_pass(const char* text, int32_t n, char* out, int64_t& added) {
+    int32_t changes = 0;
+    uint32_t w = 0; // unsigned: the counting pass may go past INT32_MAX
+    for (int32_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c != '\r' && c != '\n') {
+            if (out != nullptr)
+                out[w] = c;
+            ++w;
+            continue;
+        }
+        char next = i + 1 < n ? text[i + 1] : 0;
+        if (next == (c == '\r' ? '\n' : '\r')) {
+            ++i;
+            if (c == '\n')
+                ++changes;
+        } else {
+            ++added;
+            ++changes;
+        }
+        if (out != nullptr) {
+            out[w] = '\r';
+            out[w + 1] = '\n';
+        }
+        w += 2;
+    }
+    return changes;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1059,41 +1091,14 @@ void String::to_lower() {
 }
 
 int32_t String::normalize_line_ends() {
-    // First pass: how many bytes the lone CRs and LFs need.
-    int64_t inserts = 0;
-    int32_t changes = 0;
-    for (int32_t i = 0; i < length_; ++i) {
-        char c = data_[i];
-        char next = i + 1 < length_ ? data_[i + 1] : 0;
-        if (c == '\r' && next == '\n') {
-            ++i;
-        } else if (c == '\n' && next == '\r') {
-            ++i;
-            ++changes;
-        } else if (c == '\r' || c == '\n') {
-            ++inserts;
-            ++changes;
-        }
-    }
+    // First pass: how many bytes the lone CRs and LFs need; the second one writes.
+    int64_t added = 0;
+    int32_t changes = crlf_pass(data_, length_, nullptr, added);
     if (changes == 0)
         return 0;
     String out;
-    out.set_length(checked_length(length_ + inserts));
-    int32_t w = 0;
-    for (int32_t i = 0; i < length_; ++i) {
-        char c = data_[i];
-        char next = i + 1 < length_ ? data_[i + 1] : 0;
-        if ((c == '\r' && next == '\n') || (c == '\n' && next == '\r')) {
-            out.data_[w++] = '\r';
-            out.data_[w++] = '\n';
-            ++i;
-        } else if (c == '\r' || c == '\n') {
-            out.data_[w++] = '\r';
-            out.data_[w++] = '\n';
-        } else {
-            out.data_[w++] = c;
-        }
-    }
+    out.set_length(checked_length(length_ + added));
+    crlf_pass(data_, length_, out.data_, added);
     *this = static_cast<String&&>(out);
     return changes;
 }
