@@ -158,40 +158,36 @@ String number_words(double value, int mode) {
 
 void ordinal_words(int32_t n, String& buffer) {
     buffer.clear();
-    int64_t v = n; // 64 bits: -INT32_MIN does not fit 32
-    if (v < 0) {
+    // Unsigned: the magnitude of INT32_MIN does not fit 32 signed bits.
+    uint32_t v = static_cast<uint32_t>(n);
+    if (n < 0) {
         buffer.append("Negative ");
-        v = -v;
+        v = 0u - v;
     }
-    int64_t last_two = v % 100;
-    if (last_two == 0 || (last_two >= 10 && last_two <= 19)) {
-        if (last_two == 12) {
-            if (v > 12) {
-                append_whole_words(buffer, static_cast<double>(v - 12));
-                buffer.append(' ');
-            }
-            buffer.append("Twelfth");
-            return;
-        }
-        append_whole_words(buffer, static_cast<double>(v));
+    const uint32_t last_two = v % 100;
+    if (last_two == 0 || (last_two >= 10 && last_two <= 19 && last_two != 12)) {
+        append_whole_words(buffer, v);
         buffer.append("th");
         return;
     }
-    int64_t units = v % 10;
-    if (units != 0) {
-        if (v != units) {
-            append_whole_words(buffer, static_cast<double>(v - units));
-            buffer.append(' ');
-        }
-        buffer.append(ordinal_unit_words[units]);
-        return;
+    // The words of what comes before the last word, then the ordinal last word.
+    uint32_t before;
+    const char* last;
+    if (last_two == 12) {
+        before = v - 12;
+        last = "Twelfth";
+    } else if (v % 10 != 0) {
+        before = v - v % 10;
+        last = ordinal_unit_words[v % 10];
+    } else {
+        before = v - last_two;
+        last = ordinal_tens_words[last_two / 10];
     }
-    int64_t hundreds = v / 100 * 100;
-    if (hundreds != 0) {
-        append_whole_words(buffer, static_cast<double>(hundreds));
+    if (before != 0) {
+        append_whole_words(buffer, before);
         buffer.append(' ');
     }
-    buffer.append(ordinal_tens_words[last_two / 10]);
+    buffer.append(last);
 }
 
 void ordinal_suffix(int32_t n, String& buffer) {
