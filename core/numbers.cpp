@@ -214,23 +214,22 @@ void ordinal_suffix(int32_t n, String& buffer) {
 }
 
 String byte_size_text(int64_t size) {
-    const int64_t kilo = int64_t{1} << 10;
-    const int64_t mega = int64_t{1} << 20;
-    const int64_t giga = int64_t{1} << 30;
-    const int64_t tera = int64_t{1} << 40;
     String out;
     // Below a kilobyte the count is shown as the 32-bit number it fits in; a negative
     // size shows its low 32 bits the same way.
-    if (size < kilo)
+    if (size < 1024) {
         out.format("%d bytes", static_cast<int32_t>(static_cast<uint32_t>(size)));
-    else if (size < mega)
-        out.format("%.2f KB", static_cast<double>(size) / static_cast<double>(kilo));
-    else if (size < giga)
-        out.format("%.2f MB", static_cast<double>(size) / static_cast<double>(mega));
-    else if (size < tera)
-        out.format("%.2f GB", static_cast<double>(size) / static_cast<double>(giga));
-    else
-        out.format("%.2f TB", static_cast<double>(size) / static_cast<double>(tera));
+        return out;
+    }
+    // The largest unit of 1024 that the size reaches, TB at most. A division by a
+    // power of two is exact, so the steps give the double that one division by the
+    // unit would.
+    static const char units[][3] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(size) / 1024;
+    int unit = 0;
+    for (; unit < 3 && value >= 1024; ++unit)
+        value /= 1024;
+    out.format("%.2f %s", value, units[unit]);
     return out;
 }
 

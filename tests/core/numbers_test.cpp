@@ -148,6 +148,10 @@ TEST(NumberTexts, ByteSizes) {
         {int64_t{5} << 30, "5.00 GB"},
         {int64_t{1} << 40, "1.00 TB"},
         {INT64_MAX, "8388608.00 TB"},
+        // Just below the next unit: the smaller unit, rounded up in its decimals.
+        {1048575, "1024.00 KB"},
+        {(int64_t{1} << 30) - 1, "1024.00 MB"},
+        {(int64_t{1} << 40) - 1, "1024.00 GB"},
         // Negative sizes show their low 32 bits as a signed number.
         {-1, "-1 bytes"},
         {-1024, "-1024 bytes"},
