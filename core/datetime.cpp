@@ -100,11 +100,12 @@ int32_t read_name(const char*& p, const char* const* names, int32_t count) {
 }
 
 // Floored modulo: the weekday must also come out right for negative day numbers.
-int32_t weekday_of(int64_t day_number) {
-    int64_t r = (day_number + 2) % 7;
+int32_t weekday_of(int32_t day_number) {
+    // (day_number + 2) mod 7, without the sum that could overflow.
+    int32_t r = (day_number % 7 + 2) % 7;
     if (r < 0)
         r += 7;
-    return static_cast<int32_t>(r + 1);
+    return r + 1;
 }
 
 int64_t trunc_product(double factor, int64_t n) {
@@ -296,10 +297,12 @@ void Date::set(int32_t month, int32_t day, int32_t year) {
     month_ = month;
     day_ = day;
     year_ = year;
-    // 64 bits throughout: any three 32-bit fields give a sum that fits, and only
-    // the final day number has to fit 32 bits.
+    // Sums in 64 bits: any three 32-bit fields give a sum that fits, and only the
+    // final day number has to fit 32 bits. The year itself stays within 32 bits (a
+    // year BC moves up by one before January or February moves it down), so its
+    // divisions are 32-bit ones.
     int64_t m = month;
-    int64_t y = year;
+    int32_t y = year;
     if (y < 0)
         ++y; // there is no year 0: 1 BC counts as year 0 here
     if (m == 1 || m == 2) {
@@ -307,7 +310,7 @@ void Date::set(int32_t month, int32_t day, int32_t year) {
         m += 12;
     }
     int64_t n = day + trunc_product(365.25, y) + trunc_product(30.6001, m + 1) + 1720994;
-    if (day + y * 10000 + m * 100 >= gregorian_start_key)
+    if (day + static_cast<int64_t>(y) * 10000 + m * 100 >= gregorian_start_key)
         n += 2 - y / 100 + y / 400;
     if (n == 0 || n < INT32_MIN || n > INT32_MAX) {
         // Not representable (day number 0 stands for "no date").

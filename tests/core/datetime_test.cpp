@@ -144,9 +144,11 @@ TEST(Date, ExtremeDayNumbersRoundTrip) {
     Date last;
     last.from_day_number(INT32_MAX);
     EXPECT_EQ(last.year(), 5874898);
+    EXPECT_EQ(last.weekday(), 4);
     Date first;
     first.from_day_number(INT32_MIN);
     EXPECT_EQ(first.year(), -5884203);
+    EXPECT_EQ(first.weekday(), 1);
 }
 
 TEST(Date, DayNumberOutsideThirtyTwoBitsIsInvalid) {
