@@ -57,15 +57,11 @@ String RegistryKey::key_path_text(void* root, const String& parent_text, const c
 }
 
 void RegistryKey::split_path(const char* path, String& key_path, String& name) {
-    String whole(path);
+    String whole(path); // path may lie in key_path or name
     int32_t last = whole.rfind_char('\\');
-    if (last < 0) {
-        key_path.clear();
-        name = whole;
-        return;
-    }
-    key_path = whole.substring(0, last);
-    name = whole.substring(last + 1);
+    // No backslash (last -1): no key path, and the whole text names the value.
+    key_path.assign(whole.c_str(), last);
+    name.assign(whole.c_str() + last + 1, whole.length() - last - 1);
 }
 
 void RegistryKey::required_value_missing(const char* name) const {
