@@ -118,11 +118,29 @@ void append_number(String& out, int32_t value, int digits) {
     out.append(text, format_text(text, sizeof text, "%0*d", digits, static_cast<int>(value)));
 }
 
-// The pattern language of Date and DateTime; time is null for a Date, which copies
-// the time letters.
-String format_calendar(const Date& date, const TimeOfDay* time, const char* pattern) {
+} // namespace
+
+void spell_calendar_letter(String& out, char letter, bool doubled, const Date& date) {
+    if (letter == 'D') {
+        String words;
+        if (doubled)
+            ordinal_words(date.day(), words);
+        else
+            ordinal_suffix(date.day(), words);
+        out.append(words);
+    } else if (doubled) {
+        out.append(number_words(date.year(), number_words_year));
+    } else {
+        int32_t last_two = date.year() % 100;
+        if (last_two >= 0 && last_two < 10)
+            out.append("Oh ");
+        out.append(number_words(last_two, number_words_plain));
+    }
+}
+
+// A Date copies the time letters.
+String format_calendar(const Date& date, const TimeOfDay* time, const char* pattern, CalendarWords words) {
     String out;
-    String words;
     for (const char* p = pattern; *p != '\0';) {
         char c = *p;
         bool doubled = p[1] == c;
@@ -155,21 +173,8 @@ String format_calendar(const Date& date, const TimeOfDay* time, const char* patt
             name = date.weekday_name();
             break;
         case 'D':
-            if (doubled)
-                ordinal_words(date.day(), words);
-            else
-                ordinal_suffix(date.day(), words);
-            out.append(words);
-            break;
         case 'Y':
-            if (doubled) {
-                out.append(number_words(date.year(), number_words_year));
-            } else {
-                int32_t last_two = date.year() % 100;
-                if (last_two >= 0 && last_two < 10)
-                    out.append("Oh ");
-                out.append(number_words(last_two, number_words_plain));
-            }
+            words(out, c, doubled, date);
             break;
         case 'h':
         case 'H':
@@ -214,8 +219,6 @@ String format_calendar(const Date& date, const TimeOfDay* time, const char* patt
     }
     return out;
 }
-
-} // namespace
 
 const char* month_name(int32_t month) {
     return month >= 1 && month <= 12 ? month_names[month - 1] : "";
@@ -459,12 +462,6 @@ int32_t Date::compare(const Date& other) const {
     return day_number_ < other.day_number_ ? -1 : 1;
 }
 
-String Date::format(const char* pattern) const {
-    if (pattern == nullptr || *pattern == '\0')
-        pattern = default_date_pattern().c_str();
-    return format_calendar(*this, nullptr, pattern);
-}
-
 // ---------------------------------------------------------------------------
 // TimeOfDay
 
@@ -564,12 +561,6 @@ bool DateTime::parse(const char* text) {
 int32_t DateTime::compare(const DateTime& other) const {
     int32_t by_date = date_.compare(other.date_);
     return by_date != 0 ? by_date : time_.compare(other.time_);
-}
-
-String DateTime::format(const char* pattern) const {
-    if (pattern == nullptr || *pattern == '\0')
-        pattern = default_date_time_pattern().c_str();
-    return format_calendar(date_, &time_, pattern);
 }
 
 TimeStamp DateTime::to_time_stamp() const {

@@ -20,6 +20,7 @@
 // pattern is the type's default pattern.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/string.h"
 #include "core/timestamp.h"
@@ -77,7 +78,7 @@ class Date {
     int32_t days_in_month() const { return ::days_in_month(month_, year_); }
     const char* month_name() const { return ::month_name(month_); }
     const char* weekday_name() const { return ::weekday_name(weekday_); }
-    String format(const char* pattern) const;
+    inline String format(const char* pattern) const;
 
     int32_t day_number() const { return day_number_; }
     int32_t month() const { return month_; }
@@ -141,7 +142,7 @@ class DateTime {
     bool parse(const char* text);
     // By date, and when equal by time.
     int32_t compare(const DateTime& other) const;
-    String format(const char* pattern) const;
+    inline String format(const char* pattern) const;
     TimeStamp to_time_stamp() const;
 
     const Date& date() const { return date_; }
@@ -153,6 +154,33 @@ class DateTime {
     Date date_;
     TimeOfDay time_;
 };
+
+// The pattern language behind Date::format and DateTime::format (time null for a
+// Date). The spoken letters D and Y need the number words, which `words` writes
+// (spell_calendar_letter); it may be null only for a pattern without D and Y. The
+// format calls pass it only for a pattern that has such a letter and are always
+// inlined, so that a constant pattern is looked at as the call is compiled: a
+// program whose patterns are all numeric (the stub) does not carry the words.
+using CalendarWords = void (*)(String& out, char letter, bool doubled, const Date& date);
+void spell_calendar_letter(String& out, char letter, bool doubled, const Date& date);
+String format_calendar(const Date& date, const TimeOfDay* time, const char* pattern, CalendarWords words);
+
+// spell_calendar_letter when the pattern has a D or a Y, else null.
+__attribute__((always_inline)) inline CalendarWords calendar_words_for(const char* pattern) {
+    return std::strpbrk(pattern, "DY") != nullptr ? spell_calendar_letter : nullptr;
+}
+
+__attribute__((always_inline)) inline String Date::format(const char* pattern) const {
+    if (pattern == nullptr || *pattern == '\0')
+        pattern = default_date_pattern().c_str();
+    return format_calendar(*this, nullptr, pattern, calendar_words_for(pattern));
+}
+
+__attribute__((always_inline)) inline String DateTime::format(const char* pattern) const {
+    if (pattern == nullptr || *pattern == '\0')
+        pattern = default_date_time_pattern().c_str();
+    return format_calendar(date_, &time_, pattern, calendar_words_for(pattern));
+}
 
 static_assert(sizeof(Date) == 20, "Date is five 32-bit fields");
 static_assert(sizeof(TimeOfDay) == 12, "TimeOfDay is three 32-bit fields");

@@ -550,7 +550,16 @@ TEST(DateFormat, DateCopiesTimeLettersAndDefaults) {
     String saved = default_date_pattern();
     default_date_pattern() = "dd.mm.yy";
     EXPECT_EQ(text_of(value.date().format(nullptr)), "05.03.2002");
+    // A default pattern may speak too, and literal patterns do as runtime ones.
+    default_date_pattern() = "DD of MM";
+    EXPECT_EQ(text_of(value.date().format(nullptr)), "Fifth of March");
     default_date_pattern() = saved;
+    String saved_date_time = default_date_time_pattern();
+    default_date_time_pattern() = "D, Y";
+    EXPECT_EQ(text_of(value.format("")), "5th, Oh Two");
+    default_date_time_pattern() = saved_date_time;
+    EXPECT_EQ(text_of(value.format("DD yy")), "Fifth 2002");
+    EXPECT_EQ(text_of(value.date().format("W, D")), "Tue, 5th");
 }
 
 TEST(DateFormat, YearsInWords) {
