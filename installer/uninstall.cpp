@@ -38,26 +38,10 @@ String font_pair_text(const String& title, const String& file) {
     return text;
 }
 
-String removal_failure_line(UninstallRun& run, const char* name) {
-    String line;
-    line.format("%s %s\r\n", language_string(run, string_remove_failed).c_str(), name);
-    return line;
+void report_removal_failure(UninstallRun& run, const char* name) {
+    run.error_report.append_format("%s %s\r\n", language_string(run, string_remove_failed).c_str(), name);
 }
 
-String refused_path_line(const char* path) {
-    String line;
-    line.format("Not removed, not a full path of its own: %s\r\n", path);
-    return line;
-}
-
-String refused_key_line(const char* name) {
-    String line;
-    line.format("Not removed, a key of the system: HKEY_CLASSES_ROOT\\%s\r\n", name);
-    return line;
-}
-
-String refused_tree_line(const char* directory) {
-    String line;
-    line.format("Not removed as a whole, it holds folders of the system: %s\r\n", directory);
-    return line;
-}
+const char* const refused_path_format = "Not removed, not a full path of its own: %s\r\n";
+const char* const refused_key_format = "Not removed, a key of the system: HKEY_CLASSES_ROOT\\%s\r\n";
+const char* const refused_tree_format = "Not removed as a whole, it holds folders of the system: %s\r\n";

@@ -33,10 +33,11 @@ bool take_font_pair(String& list, String& title, String& file);
 String font_pair_text(const String& title, const String& file);
 
 // The report line of a file or font that cannot be removed: language string 58, a
-// blank, the name, CR LF.
-String removal_failure_line(UninstallRun& run, const char* name);
+// blank, the name, CR LF; appended to run.error_report.
+void report_removal_failure(UninstallRun& run, const char* name);
 
-// Report lines for what a damaged or hostile record asks and is refused.
-String refused_path_line(const char* path);
-String refused_key_line(const char* name);
-String refused_tree_line(const char* directory);
+// The report lines for what a damaged or hostile record asks and is refused: each
+// takes the path or key name for its "%s".
+extern const char* const refused_path_format;
+extern const char* const refused_key_format;
+extern const char* const refused_tree_format;

@@ -38,6 +38,11 @@ String uninstall_folder_file(const UninstallRun& run, const char* name) {
     return join(join(run.install_directory.c_str(), run.uninstall_subdir.c_str()).c_str(), name);
 }
 
+// Appends one refusal line to the uninstall report: `format` with `name` for its "%s".
+void report_refused(UninstallRun& run, const char* format, const String& name) {
+    run.error_report.append_format(format, name.c_str());
+}
+
 bool ask_yes(UninstallRun& run, const String& text, std::int32_t caption) {
     return run.prompt->ask(text, language_string(run, caption), Buttons::yes_no, Icon::question) ==
            Answer::yes;
@@ -124,7 +129,7 @@ void remove_fonts(UninstallRun& run, RegistryKey& entry, std::uint64_t flags) {
                 delete_file(path.c_str(), 0);
             removed_any = true;
         } else {
-            run.error_report.append(removal_failure_line(run, file.c_str()));
+            report_removal_failure(run, file.c_str());
             kept.append(font_pair_text(title, file));
         }
     }
@@ -164,21 +169,21 @@ void remove_entries(UninstallRun& run, const String& entries, String& kept, Vect
             if (is_plain_absolute_path(path))
                 folders.add(path);
             else
-                run.error_report.append(refused_path_line(path.c_str()));
+                report_refused(run, refused_path_format, path);
             break;
         case UninstallEntryKind::key:
             if (is_removable_class_key(path)) {
                 RegistryKey key;
                 key.delete_key_path(RegistryKey::hkey_classes_root(), path.c_str(), 0);
             } else {
-                run.error_report.append(refused_key_line(path.c_str()));
+                report_refused(run, refused_key_format, path);
             }
             break;
         case UninstallEntryKind::file:
             if (!is_plain_absolute_path(path)) {
-                run.error_report.append(refused_path_line(path.c_str()));
+                report_refused(run, refused_path_format, path);
             } else if (file_exists(path.c_str()) && !delete_file(path.c_str(), 0)) {
-                run.error_report.append(removal_failure_line(run, path.c_str()));
+                report_removal_failure(run, path.c_str());
                 kept.append(path);
                 kept.append("\r\n");
             }
@@ -262,7 +267,7 @@ void remove_whole_directory(UninstallRun& run) {
     if (may_delete_tree(run.install_directory, protected_folders(*run.folders)))
         delete_tree(directory);
     else
-        run.error_report.append(refused_tree_line(directory));
+        report_refused(run, refused_tree_format, run.install_directory);
 }
 
 // The Uninstall.DAT text: what could not be removed, and the strings.
