@@ -328,7 +328,8 @@ bool uninstall_product(UninstallRun& run) {
         run.windows.background = create_background_window(run.windows.instance, nullptr, background);
 
     String record_text;
-    read_file(uninstall_folder_file(run, "Uninstall.DAT").c_str(), record_text);
+    const String record_path = uninstall_folder_file(run, "Uninstall.DAT");
+    read_file(record_path.c_str(), record_text);
     UninstallDataContents contents;
     read_uninstall_data(record_text, contents);
     use_uninstall_strings(run.languages, contents.strings);
@@ -353,7 +354,7 @@ bool uninstall_product(UninstallRun& run) {
     remove_folders(folders, run.install_directory);
     delete_file(uninstall_folder_file(run, "Install.LOG").c_str(), 0);
     String record = rewritten_record(kept, contents);
-    write_file(uninstall_folder_file(run, "Uninstall.DAT").c_str(), record.c_str(), record.length());
+    write_file(record_path.c_str(), record.c_str(), record.length());
 
     remove_start_menu_folder(run, entry);
     release_shared_files(run, entry, flags);
@@ -365,7 +366,7 @@ bool uninstall_product(UninstallRun& run) {
         remove_whole_directory(run);
 
     if (run.error_report.is_empty()) {
-        delete_file(uninstall_folder_file(run, "Uninstall.DAT").c_str(), 0);
+        delete_file(record_path.c_str(), 0);
         if ((flags & take_out_of_path) != 0) {
             String problem = add_to_path(directory_values(run), false);
             if (!run.automatic && !problem.is_empty())
