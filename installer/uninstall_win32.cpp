@@ -43,6 +43,11 @@ void report_refused(UninstallRun& run, const char* format, const String& name) {
     run.error_report.append_format(format, name.c_str());
 }
 
+// The entry's text value `name` into `value`; empty when it is missing.
+void read_entry(RegistryKey& entry, const char* name, String& value) {
+    value = entry.read_text(name, "", 0);
+}
+
 bool ask_yes(UninstallRun& run, const String& text, std::int32_t caption) {
     return run.prompt->ask(text, language_string(run, caption), Buttons::yes_no, Icon::question) ==
            Answer::yes;
@@ -297,10 +302,10 @@ bool uninstall_product(UninstallRun& run) {
                   run.uninstall_name.c_str());
         return false;
     }
-    run.product_name = entry.read_text("DisplayName", "", 0);
+    read_entry(entry, "DisplayName", run.product_name);
     if (is_blank(run.product_name))
         run.product_name = run.uninstall_name;
-    run.install_directory = entry.read_text("InstallLocation", "", 0);
+    read_entry(entry, "InstallLocation", run.install_directory);
     if (is_blank(run.install_directory)) {
         error_box(
             run,
@@ -314,14 +319,14 @@ bool uninstall_product(UninstallRun& run) {
     if ((flags & automatic_uninstall) != 0)
         run.automatic = true;
     BackgroundSettings& background = run.background;
-    background.display_title = entry.read_text("DisplayTitle", "", 0);
+    read_entry(entry, "DisplayTitle", background.display_title);
     background.title_colour = static_cast<std::uint32_t>(
         entry.read_int("TitleColor", static_cast<std::int32_t>(background.title_colour), 0));
     background.top_colour = static_cast<std::uint32_t>(
         entry.read_int("TopColor", static_cast<std::int32_t>(background.top_colour), 0));
     background.bottom_colour = static_cast<std::uint32_t>(entry.read_int("BottomColor", 0, 0));
     background.single_colour = entry.read_bool("MonoColor", true, 0);
-    run.uninstall_subdir = entry.read_text("UninstallSubdir", "", 0);
+    read_entry(entry, "UninstallSubdir", run.uninstall_subdir);
     if ((flags & keep_background_picture) != 0)
         background.picture.load_file(uninstall_folder_file(run, "Installer Background.BMP").c_str());
     if ((flags & no_background_window) == 0)
@@ -338,7 +343,7 @@ bool uninstall_product(UninstallRun& run) {
         !ask_yes(run, language_string(run, string_uninstall_confirm), string_uninstall_confirm_caption))
         shutdown(run.windows);
 
-    run.shared_path = entry.read_text("SharedPath", "", 0);
+    read_entry(entry, "SharedPath", run.shared_path);
     String batch1 = entry.read_text("UninstallBatch1", "", 0);
     if (!batch1.is_empty()) {
         run_batch(run, directory_values(run), (flags & quiet_uninstall_batch1) != 0, batch1);
