@@ -103,10 +103,16 @@ bool is_removable_class_key(const String& name) {
 }
 
 Vector<String> protected_folders(const FolderSource& source) {
-    Vector<String> folders;
-#define VARNOOK_PROTECTED_FOLDER(name, what) folders.add(special_folder(source, SpecialFolder::name));
-    VARNOOK_SPECIAL_FOLDERS(VARNOOK_PROTECTED_FOLDER)
+    // Every special folder, in the order they are numbered: one call in a loop
+    // rather than one for each.
+    constexpr int count = 0
+#define VARNOOK_PROTECTED_FOLDER(name, what) +1
+        VARNOOK_SPECIAL_FOLDERS(VARNOOK_PROTECTED_FOLDER)
 #undef VARNOOK_PROTECTED_FOLDER
+        ;
+    Vector<String> folders;
+    for (int folder = 0; folder < count; ++folder)
+        folders.add(special_folder(source, static_cast<SpecialFolder>(folder)));
     return folders;
 }
 
