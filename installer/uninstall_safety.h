@@ -25,7 +25,7 @@ extern const int system_class_key_count;
 
 // Every special folder of the machine (Windows, system, Program Files, Common Files,
 // the desktops, documents, Start Menus, programs, startup, fonts, the temporary folder
-// and the rest), each without a trailing backslash.
+// and the rest), each without a trailing backslash, at the index of its SpecialFolder.
 Vector<String> protected_folders(const FolderSource& source);
 
 // Whether `directory` may be deleted with everything in it: a plain absolute path that

@@ -266,10 +266,11 @@ void remove_product_registry(RegistryKey& entry) {
 // refused and reported, since only an edited entry names it.
 void remove_whole_directory(UninstallRun& run) {
     const char* directory = run.install_directory.c_str();
-    if (same_folder(directory, special_folder(*run.folders, SpecialFolder::program_files).c_str()) ||
-        same_folder(directory, special_folder(*run.folders, SpecialFolder::windows).c_str()))
-        return;
-    if (may_delete_tree(run.install_directory, protected_folders(*run.folders)))
+    const Vector<String> folders = protected_folders(*run.folders);
+    for (SpecialFolder passed_over : {SpecialFolder::program_files, SpecialFolder::windows})
+        if (same_folder(directory, folders.at_const(static_cast<int32_t>(passed_over)).c_str()))
+            return;
+    if (may_delete_tree(run.install_directory, folders))
         delete_tree(directory);
     else
         report_refused(run, refused_tree_format, run.install_directory);
