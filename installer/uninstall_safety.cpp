@@ -1,38 +1,78 @@
 #include "installer/uninstall_safety.h"
 
-const char* const system_class_keys[] = {
-    "*",         "AllFilesystemObjects",
-    "AppID",     "Applications",
-    "batfile",   "CLSID",
-    "cmdfile",   "comfile",
-    "Directory", "dllfile",
-    "Drive",     "exefile",
-    "Folder",    "htmlfile",
-    "inifile",   "Installer",
-    "Interface", "lnkfile",
-    "MIME",      "piffile",
-    "Protocols", "regfile",
-    "scrfile",   "SystemFileAssociations",
-    "txtfile",   "TypeLib",
-    "Unknown",   ".bat",
-    ".cmd",      ".com",
-    ".dll",      ".exe",
-    ".htm",      ".html",
-    ".ini",      ".lnk",
-    ".pif",      ".reg",
-    ".scr",      ".sys",
-    ".txt",
-};
+#include <cstring>
+
+// The keys of HKEY_CLASSES_ROOT that the system owns, "*" first.
+#define VARNOOK_SYSTEM_CLASS_KEYS(X)                                                                         \
+    X("*")                                                                                                   \
+    X("AllFilesystemObjects")                                                                                \
+    X("AppID")                                                                                               \
+    X("Applications")                                                                                        \
+    X("batfile")                                                                                             \
+    X("CLSID")                                                                                               \
+    X("cmdfile")                                                                                             \
+    X("comfile")                                                                                             \
+    X("Directory")                                                                                           \
+    X("dllfile")                                                                                             \
+    X("Drive")                                                                                               \
+    X("exefile")                                                                                             \
+    X("Folder")                                                                                              \
+    X("htmlfile")                                                                                            \
+    X("inifile")                                                                                             \
+    X("Installer")                                                                                           \
+    X("Interface")                                                                                           \
+    X("lnkfile")                                                                                             \
+    X("MIME")                                                                                                \
+    X("piffile")                                                                                             \
+    X("Protocols")                                                                                           \
+    X("regfile")                                                                                             \
+    X("scrfile")                                                                                             \
+    X("SystemFileAssociations")                                                                              \
+    X("txtfile")                                                                                             \
+    X("TypeLib")                                                                                             \
+    X("Unknown")                                                                                             \
+    X(".bat")                                                                                                \
+    X(".cmd")                                                                                                \
+    X(".com")                                                                                                \
+    X(".dll")                                                                                                \
+    X(".exe")                                                                                                \
+    X(".htm")                                                                                                \
+    X(".html")                                                                                               \
+    X(".ini")                                                                                                \
+    X(".lnk")                                                                                                \
+    X(".pif")                                                                                                \
+    X(".reg")                                                                                                \
+    X(".scr")                                                                                                \
+    X(".sys")                                                                                                \
+    X(".txt")
+
+#define VARNOOK_SYSTEM_CLASS_KEY_ELEMENT(key) key,
+const char* const system_class_keys[] = {VARNOOK_SYSTEM_CLASS_KEYS(VARNOOK_SYSTEM_CLASS_KEY_ELEMENT)};
+#undef VARNOOK_SYSTEM_CLASS_KEY_ELEMENT
 const int system_class_key_count = static_cast<int>(sizeof system_class_keys / sizeof system_class_keys[0]);
 
 namespace {
 
 // The registries of COM classes, interfaces and type libraries: their children are
 // each one product's own.
-const char* const com_registries[] = {"AppID", "CLSID", "Interface", "TypeLib"};
+const char* const com_registries = "AppID\0CLSID\0Interface\0TypeLib\0";
+
+// The system's keys one after another, each ended by its NUL, and an empty one last:
+// the check walks them without a table of pointers.
+#define VARNOOK_SYSTEM_CLASS_KEY_PACKED(key) key "\0"
+const char* const packed_system_class_keys = VARNOOK_SYSTEM_CLASS_KEYS(VARNOOK_SYSTEM_CLASS_KEY_PACKED);
+#undef VARNOOK_SYSTEM_CLASS_KEY_PACKED
 
 bool same_text(const String& a, const char* b) {
     return a.compare(b, false) == 0;
+}
+
+// Whether `name` is one of the NUL-ended names of `packed` (ASCII case ignored).
+bool is_one_of(const String& name, const char* packed) {
+    for (const char* key = packed; *key != '\0'; key += std::strlen(key) + 1)
+        if (same_text(name, key))
+            return true;
+    return false;
 }
 
 // Whether every backslash-separated component of `path` from `start` on is a name:
@@ -93,13 +133,9 @@ bool is_removable_class_key(const String& name) {
         return false;
     int32_t slash = name.find_char('\\');
     String first = slash < 0 ? name : name.substring(0, slash);
-    for (const char* registry : com_registries)
-        if (same_text(first, registry))
-            return slash >= 0;
-    for (int i = 0; i < system_class_key_count; ++i)
-        if (same_text(first, system_class_keys[i]))
-            return false;
-    return true;
+    if (is_one_of(first, com_registries))
+        return slash >= 0;
+    return !is_one_of(first, packed_system_class_keys);
 }
 
 Vector<String> protected_folders(const FolderSource& source) {
