@@ -30,13 +30,12 @@ void delete_one(InstallRun& run, const FileDeletion& deletion) {
         run.install_report.append_format("Deleted file: %s\r\n", path.c_str());
         return;
     }
-    if ((deletion.options & delete_at_restart_allowed) == 0) {
-        run.install_report.append_format("Failed to delete file '%s': %s\r\n", path.c_str(),
-                                         system_error_text());
+    const bool at_restart = (deletion.options & delete_at_restart_allowed) != 0;
+    run.install_report.append_format(at_restart ? "File '%s' will be deleted after rebooting: %s\r\n"
+                                                : "Failed to delete file '%s': %s\r\n",
+                                     path.c_str(), system_error_text());
+    if (!at_restart)
         return;
-    }
-    run.install_report.append_format("File '%s' will be deleted after rebooting: %s\r\n", path.c_str(),
-                                     system_error_text());
     if (delete_file(path.c_str(), delete_keep_read_only | delete_at_restart))
         run.flags.set(flag_restart);
     else
