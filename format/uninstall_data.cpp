@@ -6,8 +6,12 @@
 
 namespace {
 
-const char* const strings_header = "[Strings]";
-const char* const associations_header = "[Associations]";
+// The headers as macros too, so that the writer appends each with the blank line
+// before it and its line end in one text.
+#define VARNOOK_STRINGS_HEADER "[Strings]"
+#define VARNOOK_ASSOCIATIONS_HEADER "[Associations]"
+const char* const strings_header = VARNOOK_STRINGS_HEADER;
+const char* const associations_header = VARNOOK_ASSOCIATIONS_HEADER;
 const char* const association_separator = "~!~";
 
 // Cuts `text` at the first `header` (ASCII case ignored): `text` keeps what precedes it,
@@ -78,18 +82,14 @@ void read_strings(const String& text, UninstallDataContents& contents) {
 String uninstall_data_text(const String& record_lines, const String (&strings)[uninstall_string_count],
                            const String& association_lines) {
     String text(record_lines);
-    text.append("\r\n\r\n");
-    text.append(strings_header);
-    text.append("\r\n");
+    text.append("\r\n\r\n" VARNOOK_STRINGS_HEADER "\r\n");
     for (int32_t i = 0; i < uninstall_string_count; ++i) {
         text.append_format("~%d\r\n", static_cast<int>(uninstall_string_numbers[i]));
         text.append(strings[i]);
         text.append("\r\n");
     }
     if (!association_lines.is_empty()) {
-        text.append("\r\n\r\n");
-        text.append(associations_header);
-        text.append("\r\n");
+        text.append("\r\n\r\n" VARNOOK_ASSOCIATIONS_HEADER "\r\n");
         text.append(association_lines);
     }
     return text;
