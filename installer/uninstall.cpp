@@ -34,8 +34,12 @@ bool take_font_pair(String& list, String& title, String& file) {
 
 String font_pair_text(const String& title, const String& file) {
     String text;
-    text.format("\"%s\" \"%s\" ", title.c_str(), file.c_str());
+    append_font_pair(text, title, file);
     return text;
+}
+
+void append_font_pair(String& list, const String& title, const String& file) {
+    list.append_format("\"%s\" \"%s\" ", title.c_str(), file.c_str());
 }
 
 void report_removal_failure(UninstallRun& run, const char* name) {

@@ -31,6 +31,8 @@ void use_uninstall_strings(LanguageTables& tables, const Vector<String>& strings
 bool take_font_pair(String& list, String& title, String& file);
 // The pair as ProductFonts keeps it: both quoted, each followed by a blank.
 String font_pair_text(const String& title, const String& file);
+// Appends that pair to `list`.
+void append_font_pair(String& list, const String& title, const String& file);
 
 // The report line of a file or font that cannot be removed: language string 58, a
 // blank, the name, CR LF; appended to run.error_report.

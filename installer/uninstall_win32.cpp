@@ -70,14 +70,13 @@ void remove_association(UninstallRun& run, const UninstallAssociation& associati
     void* classes = RegistryKey::hkey_classes_root();
     const String backup = backup_value_name(run.product_name);
     bool delete_extension = is_removable_class_key(association.extension);
-    {
-        RegistryKey key;
-        if (key.open(classes, association.extension.c_str(), RegistryKey::open_existing) !=
-                RegistryKey::open_failed &&
-            restore_default(key, backup))
-            delete_extension = false;
-    }
     RegistryKey key;
+    if (key.open(classes, association.extension.c_str(), RegistryKey::open_existing) !=
+        RegistryKey::open_failed) {
+        if (restore_default(key, backup))
+            delete_extension = false;
+        key.close();
+    }
     if (key.open(classes, association.file_type.c_str(), RegistryKey::open_existing) ==
         RegistryKey::open_failed)
         return;
@@ -135,7 +134,7 @@ void remove_fonts(UninstallRun& run, RegistryKey& entry, std::uint64_t flags) {
             removed_any = true;
         } else {
             report_removal_failure(run, file.c_str());
-            kept.append(font_pair_text(title, file));
+            append_font_pair(kept, title, file);
         }
     }
     entry.write_text("ProductFonts", kept, 0);
