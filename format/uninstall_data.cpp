@@ -6,22 +6,23 @@
 
 namespace {
 
-// The headers as macros too, so that the writer appends each with the blank line
-// before it and its line end in one text.
-#define VARNOOK_STRINGS_HEADER "[Strings]"
-#define VARNOOK_ASSOCIATIONS_HEADER "[Associations]"
-const char* const strings_header = VARNOOK_STRINGS_HEADER;
-const char* const associations_header = VARNOOK_ASSOCIATIONS_HEADER;
+// The section headers as the writer appends them, each with the blank line before it
+// and its line end; the reader looks for the header alone.
+const char* const strings_section = "\r\n\r\n[Strings]\r\n";
+const char* const associations_section = "\r\n\r\n[Associations]\r\n";
+constexpr int32_t blank_line_length = 4; // CR LF CR LF
+constexpr int32_t line_end_length = 2;   // CR LF
 const char* const association_separator = "~!~";
 
-// Cuts `text` at the first `header` (ASCII case ignored): `text` keeps what precedes it,
-// `after` gets what follows it. Without the header `after` is empty.
-void cut_at_header(String& text, const char* header, String& after) {
+// Cuts `text` at the first header of `section` (ASCII case ignored): `text` keeps what
+// precedes it, `after` gets what follows it. Without the header `after` is empty.
+void cut_at_header(String& text, const char* section, String& after) {
     after.clear();
-    int32_t at = text.find(header, 0, String::match_ignore_case);
+    const char* header = section + blank_line_length;
+    int32_t header_length = static_cast<int32_t>(std::strlen(header)) - line_end_length;
+    int32_t at = text.find(header, 0, String::match_ignore_case, header_length);
     if (at < 0)
         return;
-    int32_t header_length = static_cast<int32_t>(std::strlen(header));
     after = text.substring(at + header_length);
     text.truncate(at);
 }
@@ -82,14 +83,14 @@ void read_strings(const String& text, UninstallDataContents& contents) {
 String uninstall_data_text(const String& record_lines, const String (&strings)[uninstall_string_count],
                            const String& association_lines) {
     String text(record_lines);
-    text.append("\r\n\r\n" VARNOOK_STRINGS_HEADER "\r\n");
+    text.append(strings_section);
     for (int32_t i = 0; i < uninstall_string_count; ++i) {
         text.append_format("~%d\r\n", static_cast<int>(uninstall_string_numbers[i]));
         text.append(strings[i]);
         text.append("\r\n");
     }
     if (!association_lines.is_empty()) {
-        text.append("\r\n\r\n" VARNOOK_ASSOCIATIONS_HEADER "\r\n");
+        text.append(associations_section);
         text.append(association_lines);
     }
     return text;
@@ -101,9 +102,9 @@ void read_uninstall_data(const String& text, UninstallDataContents& contents) {
     contents.associations_left.clear();
     contents.strings.clear();
     String strings;
-    cut_at_header(contents.entries, strings_header, strings);
+    cut_at_header(contents.entries, strings_section, strings);
     String associations;
-    cut_at_header(strings, associations_header, associations);
+    cut_at_header(strings, associations_section, associations);
     read_associations(associations, contents);
     read_strings(strings, contents);
 }
