@@ -21,16 +21,24 @@
 
 namespace {
 
-// The ProductFlags bits the uninstaller reads from the entry.
-constexpr std::uint64_t ask_each_font = flag_mask(flag_ask_before_removing_fonts);
-constexpr std::uint64_t automatic_uninstall = flag_mask(flag_automatic_uninstall);
-constexpr std::uint64_t delete_whole_directory = flag_mask(flag_remove_whole_directory);
-constexpr std::uint64_t take_out_of_path = flag_mask(flag_add_to_path);
-constexpr std::uint64_t keep_background_picture = flag_mask(flag_keep_background_picture);
-constexpr std::uint64_t ask_each_shared_file = flag_mask(flag_ask_before_removing_shared_files);
-constexpr std::uint64_t quiet_uninstall_batch1 = flag_mask(flag_quiet_uninstall_batch_1);
-constexpr std::uint64_t quiet_uninstall_batch2 = flag_mask(flag_quiet_uninstall_batch_2);
-constexpr std::uint64_t no_background_window = flag_mask(flag_no_background_window);
+// The ProductFlags bits the uninstaller reads from the entry. All lie in the low 32
+// bits, which the uninstaller tests as one 32-bit word.
+constexpr std::uint32_t low_bits(std::uint64_t mask) {
+    return static_cast<std::uint32_t>(mask);
+}
+constexpr std::uint32_t ask_each_font = low_bits(flag_mask(flag_ask_before_removing_fonts));
+constexpr std::uint32_t automatic_uninstall = low_bits(flag_mask(flag_automatic_uninstall));
+constexpr std::uint32_t delete_whole_directory = low_bits(flag_mask(flag_remove_whole_directory));
+constexpr std::uint32_t take_out_of_path = low_bits(flag_mask(flag_add_to_path));
+constexpr std::uint32_t keep_background_picture = low_bits(flag_mask(flag_keep_background_picture));
+constexpr std::uint32_t ask_each_shared_file = low_bits(flag_mask(flag_ask_before_removing_shared_files));
+constexpr std::uint32_t quiet_uninstall_batch1 = low_bits(flag_mask(flag_quiet_uninstall_batch_1));
+constexpr std::uint32_t quiet_uninstall_batch2 = low_bits(flag_mask(flag_quiet_uninstall_batch_2));
+constexpr std::uint32_t no_background_window = low_bits(flag_mask(flag_no_background_window));
+static_assert(ask_each_font != 0 && automatic_uninstall != 0 && delete_whole_directory != 0 &&
+                  take_out_of_path != 0 && keep_background_picture != 0 && ask_each_shared_file != 0 &&
+                  quiet_uninstall_batch1 != 0 && quiet_uninstall_batch2 != 0 && no_background_window != 0,
+              "the uninstaller's flags must lie in the low 32 bits");
 
 // A folder the uninstall folder names: the installation directory joined with
 // UninstallSubdir, joined with `name`.
@@ -115,7 +123,7 @@ void remove_association(UninstallRun& run, const UninstallAssociation& associati
 
 // The fonts of ProductFonts, each removed unless the person keeps it; those whose
 // removal fails are written back and reported.
-void remove_fonts(UninstallRun& run, RegistryKey& entry, std::uint64_t flags) {
+void remove_fonts(UninstallRun& run, RegistryKey& entry, std::uint32_t flags) {
     String list = entry.read_text("ProductFonts", "", 0);
     if (list.is_empty())
         return;
@@ -213,7 +221,7 @@ void remove_start_menu_folder(UninstallRun& run, RegistryKey& entry) {
 
 // Each shared file's count goes down by one; at zero the file goes (unless it must
 // stay, or the person keeps it).
-void release_shared_files(UninstallRun& run, RegistryKey& entry, std::uint64_t flags) {
+void release_shared_files(UninstallRun& run, RegistryKey& entry, std::uint32_t flags) {
     String list = entry.read_text("SharedFiles", "", 0);
     if (list.is_empty())
         return;
@@ -314,8 +322,8 @@ bool uninstall_product(UninstallRun& run) {
         return false;
     }
 
-    const std::uint64_t flags = static_cast<std::uint64_t>(entry.read_text("ProductFlags", "", 0).to_int64());
-    run.flags.bits = flags;
+    run.flags.bits = static_cast<std::uint64_t>(entry.read_text("ProductFlags", "", 0).to_int64());
+    const std::uint32_t flags = low_bits(run.flags.bits);
     if ((flags & automatic_uninstall) != 0)
         run.automatic = true;
     BackgroundSettings& background = run.background;
