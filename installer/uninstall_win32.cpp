@@ -56,8 +56,17 @@ void read_entry(RegistryKey& entry, const char* name, String& value) {
     value = entry.read_text(name, "", 0);
 }
 
-bool ask_yes(UninstallRun& run, const String& text, std::int32_t caption) {
-    return run.prompt->ask(text, language_string(run, caption), Buttons::yes_no, Icon::question) ==
+// Whether the person says no when asked: never in an automatic uninstall or when
+// `ask` is false; else language string `question` (with `name` for its "%s" when
+// given) is asked under caption `caption`.
+bool person_declines(UninstallRun& run, bool ask, std::int32_t question, const char* name,
+                     std::int32_t caption) {
+    if (run.automatic || !ask)
+        return false;
+    String text = language_string(run, question);
+    if (name != nullptr)
+        text = format_with_text(text, name);
+    return run.prompt->ask(text, language_string(run, caption), Buttons::yes_no, Icon::question) !=
            Answer::yes;
 }
 
@@ -131,9 +140,8 @@ void remove_fonts(UninstallRun& run, RegistryKey& entry, std::uint32_t flags) {
     bool removed_any = false;
     String title, file;
     while (!list.is_empty() && take_font_pair(list, title, file)) {
-        if (!run.automatic && (flags & ask_each_font) != 0 &&
-            !ask_yes(run, format_with_text(language_string(run, string_font_question), title.c_str()),
-                     string_font_caption))
+        if (person_declines(run, (flags & ask_each_font) != 0, string_font_question, title.c_str(),
+                            string_font_caption))
             continue;
         if (RemoveFontResourceA(file.c_str())) {
             String path = join(special_folder(*run.folders, SpecialFolder::fonts).c_str(), file.c_str());
@@ -236,9 +244,8 @@ void release_shared_files(UninstallRun& run, RegistryKey& entry, std::uint32_t f
             continue;
         if (keep || !is_plain_absolute_path(path) || !file_exists(path.c_str()))
             continue;
-        if (!run.automatic && (flags & ask_each_shared_file) != 0 &&
-            !ask_yes(run, format_with_text(language_string(run, string_shared_file_question), path.c_str()),
-                     string_shared_file_caption))
+        if (person_declines(run, (flags & ask_each_shared_file) != 0, string_shared_file_question,
+                            path.c_str(), string_shared_file_caption))
             continue;
         delete_file(path.c_str(), 0);
     }
@@ -347,8 +354,7 @@ bool uninstall_product(UninstallRun& run) {
     read_uninstall_data(record_text, contents);
     use_uninstall_strings(run.languages, contents.strings);
 
-    if (!run.automatic &&
-        !ask_yes(run, language_string(run, string_uninstall_confirm), string_uninstall_confirm_caption))
+    if (person_declines(run, true, string_uninstall_confirm, nullptr, string_uninstall_confirm_caption))
         shutdown(run.windows);
 
     read_entry(entry, "SharedPath", run.shared_path);
