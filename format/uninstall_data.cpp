@@ -127,16 +127,16 @@ bool TextLines::take(String& line, bool keep_end) {
 }
 
 bool take_uninstall_entry(TextLines& entries, UninstallEntryKind& kind, String& path) {
-    String line;
-    while (entries.take(line, false)) {
-        if (line.is_empty())
+    while (entries.take(path, false)) {
+        if (path.is_empty())
             continue;
         kind = UninstallEntryKind::file;
-        if (line.first_char() == '~')
+        if (path.first_char() == '~')
             kind = UninstallEntryKind::folder;
-        else if (line.first_char() == '!')
+        else if (path.first_char() == '!')
             kind = UninstallEntryKind::key;
-        path = kind == UninstallEntryKind::file ? line : line.substring(1);
+        if (kind != UninstallEntryKind::file)
+            path.remove(0, 1);
         return true;
     }
     return false;

@@ -72,5 +72,5 @@ enum class UninstallEntryKind {
 };
 
 // The next non-empty line of the record lines: its kind and the path without its
-// prefix. False when no line is left.
+// prefix. False when no line is left (`path` is then empty or as it was).
 bool take_uninstall_entry(TextLines& entries, UninstallEntryKind& kind, String& path);
