@@ -27,29 +27,21 @@ void cut_at_header(String& text, const char* section, String& after) {
     text.truncate(at);
 }
 
-// Before the first separator into `head`, after it into `rest`; without one the
-// whole text is `head`.
-void split_once(const String& text, String& head, String& rest) {
-    int32_t at = text.find(association_separator);
-    if (at < 0) {
-        head = text;
-        rest.clear();
-        return;
-    }
-    head = text.substring(0, at);
-    rest = text.substring(at + 3);
+// Cuts `head` at its first separator: what follows the separator goes to `rest`
+// (empty without one), `head` keeps what precedes it.
+void split_once(String& head, String& rest) {
+    rest = head.cut_from(association_separator);
+    rest.remove(0, 3);
 }
 
 void read_associations(const String& text, UninstallDataContents& contents) {
     TextLines lines(text);
-    String line;
-    for (int32_t n = 0; n < max_uninstall_section_lines && lines.take(line, false); ++n) {
-        if (line.is_empty())
+    UninstallAssociation association;
+    for (int32_t n = 0; n < max_uninstall_section_lines && lines.take(association.extension, false); ++n) {
+        if (association.extension.is_empty())
             continue;
-        UninstallAssociation association;
-        String rest;
-        split_once(line, association.extension, rest);
-        split_once(rest, association.file_type, association.verb);
+        split_once(association.extension, association.file_type);
+        split_once(association.file_type, association.verb);
         if (is_blank(association.extension) || is_blank(association.file_type) || is_blank(association.verb))
             continue;
         contents.associations.add(association);
