@@ -58,15 +58,14 @@ void read_strings(const String& text, UninstallDataContents& contents) {
         int32_t number = line.to_int();
         if (number < 1 || number > max_uninstall_string_number)
             continue;
-        // The text runs up to the next "~" line, inner line ends kept.
-        String value;
-        String part;
-        while (!lines.next_starts_block() && lines.take(part, true))
-            value.append(part);
-        value.trim_right();
         while (contents.strings.count() <= number)
             contents.strings.add(String());
-        contents.strings.at(number) = value;
+        // The text runs up to the next "~" line, inner line ends kept.
+        String& value = contents.strings.at(number);
+        value.clear();
+        while (!lines.next_starts_block() && lines.take(line, true))
+            value.append(line);
+        value.trim_right();
     }
 }
 
