@@ -15,8 +15,9 @@ std::uint32_t count_down_shared_file(RegistryKey& key, const char* path) {
 namespace {
 
 // The previous installation's files lose the count it gave them, so that a file in
-// both keeps its count once this installation has counted it again.
-void count_down(RegistryKey& key, String previous) {
+// both keeps its count once this installation has counted it again. The list is
+// used up.
+void count_down(RegistryKey& key, String& previous) {
     String path;
     bool keep = false;
     while (take_shared_file(previous, path, keep))
