@@ -165,7 +165,7 @@ void remove_folders(Vector<String>& folders, const String& install_directory) {
         return (*static_cast<String* const*>(b))->length() - (*static_cast<String* const*>(a))->length();
     });
     for (int32_t i = 0; i < folders.count(); ++i) {
-        String folder = folders.at(i);
+        String& folder = folders.at(i);
         while (folder.compare(install_directory, false) != 0 && remove_folder(folder.c_str())) {
             if (folder.last_char() == '\\')
                 folder.truncate(folder.length() - 1);
