@@ -178,8 +178,10 @@ void remove_folders(Vector<String>& folders, const String& install_directory) {
 
 // The record's lines: files deleted (those that stay are written back), keys below
 // HKEY_CLASSES_ROOT deleted, folders gathered. Lines that name no plain path of their
-// own, or a key the system owns, are refused and reported.
-void remove_entries(UninstallRun& run, const String& entries, String& kept, Vector<String>& folders) {
+// own, or a key the system owns, are refused and reported. The keys are deleted through
+// `cursor`, which each deletion leaves as it found it.
+void remove_entries(UninstallRun& run, RegistryKey& cursor, const String& entries, String& kept,
+                    Vector<String>& folders) {
     TextLines lines(entries);
     UninstallEntryKind kind;
     String path;
@@ -192,12 +194,10 @@ void remove_entries(UninstallRun& run, const String& entries, String& kept, Vect
                 report_refused(run, refused_path_format, path);
             break;
         case UninstallEntryKind::key:
-            if (is_removable_class_key(path)) {
-                RegistryKey key;
-                key.delete_key_path(RegistryKey::hkey_classes_root(), path.c_str(), 0);
-            } else {
+            if (is_removable_class_key(path))
+                cursor.delete_key_path(RegistryKey::hkey_classes_root(), path.c_str(), 0);
+            else
                 report_refused(run, refused_key_format, path);
-            }
             break;
         case UninstallEntryKind::file:
             if (!is_plain_absolute_path(path)) {
@@ -260,7 +260,8 @@ void remove_product_registry(RegistryKey& entry) {
         return;
     for (void* root : {RegistryKey::hkey_local_machine(), RegistryKey::hkey_current_user()}) {
         String path = join("Software", product_key.c_str());
-        RegistryKey key;
+        // The entry's cursor serves: each deletion opens below the root and closes again.
+        RegistryKey& key = entry;
         if (key.delete_key_path(root, path.c_str(), 0) != RegistryKey::deleted)
             continue;
         for (int deleted = 1; deleted < 20; ++deleted) {
@@ -369,7 +370,7 @@ bool uninstall_product(UninstallRun& run) {
 
     String kept;
     Vector<String> folders;
-    remove_entries(run, contents.entries, kept, folders);
+    remove_entries(run, entry, contents.entries, kept, folders);
     remove_folders(folders, run.install_directory);
     delete_file(uninstall_folder_file(run, "Install.LOG").c_str(), 0);
     String record = rewritten_record(kept, contents);
@@ -395,9 +396,9 @@ bool uninstall_product(UninstallRun& run) {
         String root = drive_root(run.install_directory.c_str());
         run_batch(run, directory_values(run), (flags & quiet_uninstall_batch2) != 0, batch2, root.c_str());
         entry.delete_value("UninstallBatch2");
+        // Closed, the cursor serves the deletion of the entry from its parent.
         entry.close_all();
-        RegistryKey parent;
-        parent.delete_software_subkey(uninstall_key_path, run.uninstall_name.c_str(), false, 0);
+        entry.delete_software_subkey(uninstall_key_path, run.uninstall_name.c_str(), false, 0);
     }
     entry.close_all();
 
