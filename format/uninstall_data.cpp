@@ -46,7 +46,7 @@ void read_associations(const String& text, UninstallDataContents& contents) {
             continue;
         contents.associations.add(association);
     }
-    contents.associations_left = lines.rest();
+    lines.copy_rest(contents.associations_left);
 }
 
 void read_strings(const String& text, UninstallDataContents& contents) {
@@ -115,6 +115,10 @@ bool TextLines::take(String& line, bool keep_end) {
     line.assign(data + position_, (keep_end ? end + terminator : end) - position_);
     position_ = end + terminator;
     return true;
+}
+
+void TextLines::copy_rest(String& out) const {
+    out.assign(text_.c_str() + position_, text_.length() - position_);
 }
 
 bool take_uninstall_entry(TextLines& entries, UninstallEntryKind& kind, String& path) {

@@ -56,8 +56,8 @@ class TextLines {
     bool next_starts_block() const { return !at_end() && text_.char_at(position_) == '~'; }
     // The next line into `line`, with its end when `keep_end`; false at the end.
     bool take(String& line, bool keep_end);
-    // What is not taken yet.
-    String rest() const { return text_.substring(position_); }
+    // What is not taken yet, into `out`.
+    void copy_rest(String& out) const;
 
   private:
     const String& text_; // outlives the walk
