@@ -429,7 +429,7 @@ int remove_uninstaller(UninstallRun& run) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_MINIMIZE;
-    PROCESS_INFORMATION process = {};
+    PROCESS_INFORMATION process; // filled in when the process starts
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                         nullptr, &startup, &process))
         return 2;
