@@ -305,6 +305,8 @@ String rewritten_record(const String& kept, const UninstallDataContents& content
 } // namespace
 
 bool uninstall_product(UninstallRun& run) {
+    // The end of both texts that refuse a damaged entry, kept once.
+    const char* const cannot_uninstall = "\r\n\r\nThe uninstallation cannot be performed.";
     String entry_path = join(uninstall_key_path, run.uninstall_name.c_str());
     if (!RegistryKey::software_key_exists(entry_path.c_str(), false)) {
         error_box(run, "No product named '%s' is installed.", run.uninstall_name.c_str());
@@ -312,10 +314,8 @@ bool uninstall_product(UninstallRun& run) {
     }
     RegistryKey entry;
     if (entry.open_software(entry_path.c_str(), false, 0) == RegistryKey::open_failed) {
-        error_box(run,
-                  "Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be "
-                  "performed.",
-                  run.uninstall_name.c_str());
+        error_box(run, "Unable to access the uninstall information for:\r\n%s%s", run.uninstall_name.c_str(),
+                  cannot_uninstall);
         return false;
     }
     read_entry(entry, "DisplayName", run.product_name);
@@ -323,10 +323,8 @@ bool uninstall_product(UninstallRun& run) {
         run.product_name = run.uninstall_name;
     read_entry(entry, "InstallLocation", run.install_directory);
     if (is_blank(run.install_directory)) {
-        error_box(
-            run,
-            "The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
-            run.product_name.c_str());
+        error_box(run, "The uninstall information for %s is corrupt.%s", run.product_name.c_str(),
+                  cannot_uninstall);
         return false;
     }
 
