@@ -62,7 +62,7 @@ bool write_entry_values(InstallRun& run) {
     key.write_text("UninstallSubdir", script.uninstall_subdir, deleted_when_empty);
     key.write_int("ShortcutMode", script.shortcut_mode, deleted_when_empty);
     key.write_text("DisplayTitle", run.background.display_title, 0);
-    if (run.flags.has(flag_gradient_colours) || run.flags.has(flag_keep_background_picture))
+    if ((run.flags.bits & (flag_mask(flag_gradient_colours) | flag_mask(flag_keep_background_picture))) != 0)
         key.write_int("TitleColor", run.background.title_colour, 0);
     else
         key.delete_value("TitleColor");
