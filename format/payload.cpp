@@ -6,6 +6,8 @@
 #include "format/packed_block.h"
 #include "format/pe_view.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "stored times are read straight into TimeStamp");
+
 const char payload_section_name[] = ".vrnk";
 
 namespace {
@@ -430,12 +432,8 @@ int read_file_record(PayloadCursor& cursor, std::int32_t size, FileRecord& recor
         return corrupt_payload_overrun;
     if (record.data.hash() != checksum)
         return corrupt_file_checksum;
-    record.time.year = cursor.read_int32();
-    record.time.month = cursor.read_int32();
-    record.time.day = cursor.read_int32();
-    record.time.hour = cursor.read_int32();
-    record.time.minute = cursor.read_int32();
-    record.time.second = cursor.read_int32();
+    // Six little-endian int32 in the order of the struct's fields.
+    cursor.read_block(&record.time, sizeof record.time);
     record.version = cursor.read_text();
     record.icon_file.clear();
     if (record.has_icon_file())
