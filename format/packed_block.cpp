@@ -120,15 +120,18 @@ void store64(unsigned char* p, uint64_t w) {
 // format; on success moves position and produced behind it. The fast loop below
 // takes the common tokens; this general path serves the rest and both ends of the
 // stream, so it is written for clarity rather than speed.
-bool decode_token(const Bits& bits, unsigned char* out, uint64_t target, int64_t& position,
-                  uint64_t& produced) {
+//
+// Output sizes and counts fit in 32 bits (a block unpacks to at most 2 GiB); a
+// token's decoded length is checked against the room left in 64 bits first.
+bool decode_token(const Bits& bits, unsigned char* out, uint32_t target, int64_t& position,
+                  uint32_t& produced) {
     const int64_t total = bits.total;
     // A leading bit read past the end yields 0, and every token then needs more
     // bits than remain: failing here is the same outcome.
     if (total - position < 2)
         return false;
     const uint64_t w = bits.peek(position);
-    const uint64_t room = target - produced;
+    const uint32_t room = target - produced;
     unsigned char* dst = out + produced;
     uint32_t n, d;
     if ((w & 1) == 0) {
@@ -136,13 +139,15 @@ bool decode_token(const Bits& bits, unsigned char* out, uint64_t target, int64_t
         position += 1;
         if (!bits.number(position, literal_count_base, literal_count_step, n))
             return false;
-        const uint64_t count = n + literal_count_bias;
         // Overshoot check: a token longer than the rest of the output fails.
-        // Overflow check: count <= 2^32, so count * 8 fits in 64 bits.
-        if (count > room || static_cast<uint64_t>(total - position) < count * 8)
+        if (n + literal_count_bias > room)
             return false;
-        bits.copy_bytes(dst, position, static_cast<int64_t>(count));
-        position += static_cast<int64_t>(count * 8);
+        const uint32_t count = static_cast<uint32_t>(n + literal_count_bias);
+        const int64_t count_bits = int64_t{count} * 8;
+        if (total - position < count_bits)
+            return false;
+        bits.copy_bytes(dst, position, count);
+        position += count_bits;
         produced += count;
         return true;
     }
@@ -154,10 +159,10 @@ bool decode_token(const Bits& bits, unsigned char* out, uint64_t target, int64_t
         position += 8;
         if (!bits.number(position, repeat_count_base, repeat_count_step, n))
             return false;
-        const uint64_t count = n + repeat_count_bias;
-        if (count > room)
+        if (n + repeat_count_bias > room)
             return false;
-        std::memset(dst, static_cast<unsigned char>(w >> 2), static_cast<size_t>(count));
+        const uint32_t count = static_cast<uint32_t>(n + repeat_count_bias);
+        std::memset(dst, static_cast<unsigned char>(w >> 2), count);
         produced += count;
         return true;
     }
@@ -171,14 +176,14 @@ bool decode_token(const Bits& bits, unsigned char* out, uint64_t target, int64_t
     // before the copy begins (distance >= length: no overlap), and the copy must fit.
     if (distance > produced || length > distance || length > room)
         return false;
-    std::memcpy(dst, dst - distance, static_cast<size_t>(length));
-    produced += length;
+    std::memcpy(dst, dst - distance, static_cast<uint32_t>(length));
+    produced += static_cast<uint32_t>(length);
     return true;
 }
 
 // The fast loop copies tokens of up to this many bytes as whole 8-byte words; it runs
 // while the output has that much room left, so the words stay inside it.
-constexpr uint64_t fast_copy = 32;
+constexpr uint32_t fast_copy = 32;
 // Stream bytes the fast loop may read from its next unread byte on: the bytes of a
 // literal run start before it, so its 32 bytes and the byte after them end within
 // 33 bytes of it; a refill reads 8.
@@ -208,12 +213,12 @@ uint64_t load_shifted(const unsigned char* src, unsigned shift) {
 // among the ones the same copy writes. Literal runs of 1 to 4 bytes come straight out
 // of the register, and byte repeats are written as words of their byte. Any other
 // token, and everything near the ends, goes through decode_token.
-bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
+bool decode_tokens(const Bits& bits, unsigned char* out, uint32_t target) {
     const unsigned char* data = bits.data;
     const unsigned char* fast_end =
         bits.size > fast_input_margin ? data + bits.size - fast_input_margin : data;
     int64_t position = 8 * packed_block_header_size;
-    uint64_t produced = 0;
+    uint32_t produced = 0;
     while (produced < target) {
         // The register holds avail bits from position on: those of the bytes before in.
         const unsigned char* in = data + (position >> 3);
@@ -242,7 +247,8 @@ bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
                     if (ones > 2)
                         break;
                     const int width = literal_count_base + literal_count_step * static_cast<int>(ones);
-                    const uint64_t count = low_bits(r >> (ones + 1), width) + literal_count_bias;
+                    const uint32_t count =
+                        static_cast<uint32_t>(low_bits(r >> (ones + 1), width) + literal_count_bias);
                     if (count > fast_copy)
                         break;
                     const int64_t start =
@@ -292,11 +298,11 @@ bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
                         if (length > target - produced)
                             return false;
                         // 16 bytes at a time, the last ones again up to the copy's end.
-                        for (uint64_t i = 32; i + 16 < length; i += 16)
+                        for (uint32_t i = 32; i + 16 < length; i += 16)
                             std::memcpy(dst + i, src + i, 16);
                         std::memcpy(dst + length - 16, src + length - 16, 16);
                     }
-                    produced += length;
+                    produced += static_cast<uint32_t>(length);
                 } else {
                     // Byte repeat of at most 56 bits: 11, the byte, a prefix of ones
                     // ones and 1 + ones bits of count - 3.
@@ -318,7 +324,7 @@ bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
                         std::memset(dst, static_cast<unsigned char>(pattern), static_cast<size_t>(count));
                     buffer >>= used;
                     avail -= used;
-                    produced += count;
+                    produced += static_cast<uint32_t>(count);
                 }
             }
             position = 8 * (in - data) - avail;
@@ -345,7 +351,7 @@ bool unpack_to_buffer(const unsigned char* data, int64_t size, char*& result, in
     if (out == nullptr)
         return false;
     Bits bits{data, size, size * 8};
-    if (!decode_tokens(bits, out, static_cast<uint64_t>(unpacked))) {
+    if (!decode_tokens(bits, out, static_cast<uint32_t>(unpacked))) {
         heap_free(out);
         return false;
     }
