@@ -297,9 +297,10 @@ constexpr int volume_wrong = -2;
 // Appends one volume's data to `area`, which still lacks `missing` bytes. Returns
 // 0, 50 (the data cannot be read), 29 (no memory for it), volume_missing or
 // volume_wrong. A volume with more data than the area lacks belongs to another
-// build, whatever its tag says.
-int read_volume(PayloadFiles& files, const String& path, std::int32_t tag, String& area,
-                std::int32_t missing) {
+// build, whatever its tag says. Kept out of line: inlined, each of its returns
+// repeats the caller's close.
+__attribute__((noinline)) int read_volume(PayloadFiles& files, const String& path, std::int32_t tag,
+                                          String& area, std::int32_t missing) {
     std::int64_t size = files.open_volume(path);
     if (size < 0)
         return volume_missing;
