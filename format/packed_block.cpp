@@ -40,12 +40,10 @@ struct Bits {
     uint64_t peek(int64_t position) const {
         int64_t byte = position >> 3;
         uint64_t w = 0;
-        if (byte + 8 <= size) {
+        if (byte + 8 <= size)
             w = load64(data + byte);
-        } else {
-            for (int64_t i = 0; byte + i < size; ++i)
-                w |= static_cast<uint64_t>(data[byte + i]) << (8 * i);
-        }
+        else if (byte < size)
+            std::memcpy(&w, data + byte, static_cast<size_t>(size - byte)); // the last bytes, little-endian
         return w >> (position & 7);
     }
 
