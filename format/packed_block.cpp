@@ -128,7 +128,7 @@ bool decode_token(const Bits& bits, unsigned char* out, uint32_t target, int64_t
     // bits than remain: failing here is the same outcome.
     if (total - position < 2)
         return false;
-    const uint64_t w = bits.peek(position);
+    const unsigned w = static_cast<unsigned>(bits.peek(position)); // the token's first 10 bits
     const uint32_t room = target - produced;
     unsigned char* dst = out + produced;
     uint32_t n, d;
