@@ -40,12 +40,10 @@ struct Bits {
     uint64_t peek(int64_t position) const {
         int64_t byte = position >> 3;
         uint64_t w = 0;
-        if (byte + 8 <= size) {
+        if (byte + 8 <= size)
             w = load64(data + byte);
-        } else {
-            for (int64_t i = 0; byte + i < size; ++i)
-                w |= static_cast<uint64_t>(data[byte + i]) << (8 * i);
-        }
+        else if (byte < size)
+            std::memcpy(&w, data + byte, static_cast<size_t>(size - byte)); // the last bytes, little-endian
         return w >> (position & 7);
     }
 
@@ -116,154 +114,74 @@ void store64(unsigned char* p, uint64_t w) {
     std::memcpy(p, &w, sizeof w);
 }
 
-// Short tokens are copied 8 bytes at a time into room the output has anyway; bytes
-// written past a token's end are overwritten by the tokens that follow.
-constexpr uint64_t short_token = 16;
-
 // Decodes the one token at position into out + produced, with every check of the
-// format; on success moves position and produced behind it.
+// format; on success moves position and produced behind it. The fast loop below
+// takes the common tokens; this general path serves the rest and both ends of the
+// stream, so it is written for clarity rather than speed.
 //
-// The token is first decoded from one 64-bit look at the stream, which holds any
-// token whose numbers have short prefixes (all that a sane packer writes); longer
-// prefixes take the general path of Bits::number. Both accept the same streams.
-bool decode_token(const Bits& bits, unsigned char* out, uint64_t target, int64_t& position,
-                  uint64_t& produced) {
+// Output sizes and counts fit in 32 bits (a block unpacks to at most 2 GiB); a
+// token's decoded length is checked against the room left in 64 bits first.
+bool decode_token(const Bits& bits, unsigned char* out, uint32_t target, int64_t& position,
+                  uint32_t& produced) {
     const int64_t total = bits.total;
     // A leading bit read past the end yields 0, and every token then needs more
     // bits than remain: failing here is the same outcome.
     if (total - position < 2)
         return false;
-    const uint64_t w = bits.peek(position);
-    const uint64_t room = target - produced;
+    const unsigned w = static_cast<unsigned>(bits.peek(position)); // the token's first 10 bits
+    const uint32_t room = target - produced;
     unsigned char* dst = out + produced;
+    uint32_t n, d;
     if ((w & 1) == 0) {
         // Literal run: 0, count - 1 as number(2, 2), the bytes.
-        uint64_t count;
-        const uint64_t r = w >> 1;
-        const unsigned ones = trailing_ones(r);
-        if (ones <= 8) {
-            const int width = literal_count_base + literal_count_step * static_cast<int>(ones);
-            const int used = 1 + static_cast<int>(ones) + 1 + width;
-            if (total - position < used)
-                return false;
-            count = low_bits(r >> (ones + 1), width) + literal_count_bias;
-            position += used;
-        } else {
-            position += 1;
-            uint32_t n;
-            if (!bits.number(position, literal_count_base, literal_count_step, n))
-                return false;
-            count = n + literal_count_bias;
-        }
+        position += 1;
+        if (!bits.number(position, literal_count_base, literal_count_step, n))
+            return false;
         // Overshoot check: a token longer than the rest of the output fails.
-        if (count > room)
+        if (n + literal_count_bias > room)
             return false;
-        // Overflow check: count <= 2^32, so count * 8 fits in 64 bits.
-        if (static_cast<uint64_t>(total - position) < count * 8)
+        const uint32_t count = static_cast<uint32_t>(n + literal_count_bias);
+        const int64_t count_bits = int64_t{count} * 8;
+        if (total - position < count_bits)
             return false;
-        const int64_t byte = position >> 3;
-        if (count <= short_token && room >= short_token && byte + 17 <= bits.size) {
-            const unsigned char* src = bits.data + byte;
-            const unsigned shift = static_cast<unsigned>(position & 7);
-            // << (63 - shift) << 1: the high byte's bits, and nothing for shift 0.
-            store64(dst, (load64(src) >> shift) | (uint64_t{src[8]} << (63 - shift) << 1));
-            store64(dst + 8, (load64(src + 8) >> shift) | (uint64_t{src[16]} << (63 - shift) << 1));
-        } else {
-            bits.copy_bytes(dst, position, static_cast<int64_t>(count));
-        }
-        position += static_cast<int64_t>(count * 8);
+        bits.copy_bytes(dst, position, count);
+        position += count_bits;
         produced += count;
-    } else if (w & 2) {
-        // Byte repeat: 11, the byte, count - 3 as number(1, 1).
-        uint64_t count;
-        const unsigned char value = static_cast<unsigned char>(w >> 2);
-        const uint64_t r = w >> 10;
-        const unsigned ones = trailing_ones(r);
-        if (ones <= 10) {
-            const int width = repeat_count_base + repeat_count_step * static_cast<int>(ones);
-            const int used = 10 + static_cast<int>(ones) + 1 + width;
-            if (total - position < used)
-                return false;
-            count = low_bits(r >> (ones + 1), width) + repeat_count_bias;
-            position += used;
-        } else {
-            position += 2;
-            if (total - position < 8)
-                return false;
-            position += 8;
-            uint32_t n;
-            if (!bits.number(position, repeat_count_base, repeat_count_step, n))
-                return false;
-            count = n + repeat_count_bias;
-        }
-        if (count > room)
-            return false;
-        if (count <= short_token && room >= short_token) {
-            const uint64_t pattern = value * 0x0101010101010101ull;
-            store64(dst, pattern);
-            store64(dst + 8, pattern);
-        } else {
-            std::memset(dst, value, static_cast<size_t>(count));
-        }
-        produced += count;
-    } else {
-        // Back-reference: 10, length - 4 as number(2, 1), distance - 4 as number(12, 2).
-        uint64_t n = 0, d = 0;
-        bool decoded = false;
-        const uint64_t r = w >> 2;
-        const unsigned ones = trailing_ones(r);
-        if (ones <= 6) {
-            const int width = reference_length_base + reference_length_step * static_cast<int>(ones);
-            n = low_bits(r >> (ones + 1), width);
-            const int first = static_cast<int>(ones) + 1 + width;
-            const uint64_t r2 = r >> first;
-            const unsigned ones2 = trailing_ones(r2);
-            if (ones2 <= 6) {
-                const int width2 =
-                    reference_distance_base + reference_distance_step * static_cast<int>(ones2);
-                const int used = 2 + first + static_cast<int>(ones2) + 1 + width2;
-                if (total - position < used)
-                    return false;
-                d = low_bits(r2 >> (ones2 + 1), width2);
-                position += used;
-                decoded = true;
-            }
-        }
-        if (!decoded) {
-            position += 2;
-            uint32_t n32, d32;
-            if (!bits.number(position, reference_length_base, reference_length_step, n32) ||
-                !bits.number(position, reference_distance_base, reference_distance_step, d32))
-                return false;
-            n = n32;
-            d = d32;
-        }
-        const uint64_t length = n + reference_length_bias;
-        const uint64_t distance = d + reference_distance_bias;
-        // Range check: the source must start inside the output written so far and
-        // end before the copy begins (distance >= length: no overlap).
-        if (distance > produced || length > distance)
-            return false;
-        if (length > room)
-            return false;
-        const unsigned char* src = dst - distance;
-        if (length <= short_token && room >= short_token) {
-            // The source lies before dst; what the second word reads past the
-            // source's end only lands past the copy's end.
-            store64(dst, load64(src));
-            store64(dst + 8, load64(src + 8));
-        } else {
-            // Non-overlapping by the check above, so memcpy is exact.
-            std::memcpy(dst, src, static_cast<size_t>(length));
-        }
-        produced += length;
+        return true;
     }
+    position += 2;
+    if (w & 2) {
+        // Byte repeat: 11, the byte, count - 3 as number(1, 1).
+        if (total - position < 8)
+            return false;
+        position += 8;
+        if (!bits.number(position, repeat_count_base, repeat_count_step, n))
+            return false;
+        if (n + repeat_count_bias > room)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(n + repeat_count_bias);
+        std::memset(dst, static_cast<unsigned char>(w >> 2), count);
+        produced += count;
+        return true;
+    }
+    // Back-reference: 10, length - 4 as number(2, 1), distance - 4 as number(12, 2).
+    if (!bits.number(position, reference_length_base, reference_length_step, n) ||
+        !bits.number(position, reference_distance_base, reference_distance_step, d))
+        return false;
+    const uint64_t length = n + reference_length_bias;
+    const uint64_t distance = d + reference_distance_bias;
+    // Range check: the source must start inside the output written so far and end
+    // before the copy begins (distance >= length: no overlap), and the copy must fit.
+    if (distance > produced || length > distance || length > room)
+        return false;
+    std::memcpy(dst, dst - distance, static_cast<uint32_t>(length));
+    produced += static_cast<uint32_t>(length);
     return true;
 }
 
 // The fast loop copies tokens of up to this many bytes as whole 8-byte words; it runs
 // while the output has that much room left, so the words stay inside it.
-constexpr uint64_t fast_copy = 32;
+constexpr uint32_t fast_copy = 32;
 // Stream bytes the fast loop may read from its next unread byte on: the bytes of a
 // literal run start before it, so its 32 bytes and the byte after them end within
 // 33 bytes of it; a refill reads 8.
@@ -291,14 +209,14 @@ uint64_t load_shifted(const unsigned char* src, unsigned shift) {
 // room that both the stream and the output are known to have. A back-reference's
 // source lies wholly before its destination, so the bytes it really copies are never
 // among the ones the same copy writes. Literal runs of 1 to 4 bytes come straight out
-// of the register. Any other token, and everything near the ends, goes through
-// decode_token.
-bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
+// of the register, and byte repeats are written as words of their byte. Any other
+// token, and everything near the ends, goes through decode_token.
+bool decode_tokens(const Bits& bits, unsigned char* out, uint32_t target) {
     const unsigned char* data = bits.data;
     const unsigned char* fast_end =
         bits.size > fast_input_margin ? data + bits.size - fast_input_margin : data;
     int64_t position = 8 * packed_block_header_size;
-    uint64_t produced = 0;
+    uint32_t produced = 0;
     while (produced < target) {
         // The register holds avail bits from position on: those of the bytes before in.
         const unsigned char* in = data + (position >> 3);
@@ -327,7 +245,8 @@ bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
                     if (ones > 2)
                         break;
                     const int width = literal_count_base + literal_count_step * static_cast<int>(ones);
-                    const uint64_t count = low_bits(r >> (ones + 1), width) + literal_count_bias;
+                    const uint32_t count =
+                        static_cast<uint32_t>(low_bits(r >> (ones + 1), width) + literal_count_bias);
                     if (count > fast_copy)
                         break;
                     const int64_t start =
@@ -377,13 +296,33 @@ bool decode_tokens(const Bits& bits, unsigned char* out, uint64_t target) {
                         if (length > target - produced)
                             return false;
                         // 16 bytes at a time, the last ones again up to the copy's end.
-                        for (uint64_t i = 32; i + 16 < length; i += 16)
+                        for (uint32_t i = 32; i + 16 < length; i += 16)
                             std::memcpy(dst + i, src + i, 16);
                         std::memcpy(dst + length - 16, src + length - 16, 16);
                     }
-                    produced += length;
+                    produced += static_cast<uint32_t>(length);
                 } else {
-                    break; // byte repeat
+                    // Byte repeat of at most 56 bits: 11, the byte, a prefix of ones
+                    // ones and 1 + ones bits of count - 3.
+                    const uint64_t r = buffer >> 10;
+                    const unsigned ones = static_cast<unsigned>(__builtin_ctzll(~r));
+                    const unsigned used = 12 + 2 * ones;
+                    if (used > 56)
+                        break;
+                    const int width = repeat_count_base + repeat_count_step * static_cast<int>(ones);
+                    const uint64_t count = low_bits(r >> (ones + 1), width) + repeat_count_bias;
+                    if (count > target - produced)
+                        return false;
+                    const uint64_t pattern = (buffer >> 2 & 0xFF) * 0x0101010101010101ull;
+                    store64(dst, pattern);
+                    store64(dst + 8, pattern);
+                    store64(dst + 16, pattern);
+                    store64(dst + 24, pattern);
+                    if (count > fast_copy)
+                        std::memset(dst, static_cast<unsigned char>(pattern), static_cast<size_t>(count));
+                    buffer >>= used;
+                    avail -= used;
+                    produced += static_cast<uint32_t>(count);
                 }
             }
             position = 8 * (in - data) - avail;
@@ -410,7 +349,7 @@ bool unpack_to_buffer(const unsigned char* data, int64_t size, char*& result, in
     if (out == nullptr)
         return false;
     Bits bits{data, size, size * 8};
-    if (!decode_tokens(bits, out, static_cast<uint64_t>(unpacked))) {
+    if (!decode_tokens(bits, out, static_cast<uint32_t>(unpacked))) {
         heap_free(out);
         return false;
     }

@@ -6,6 +6,8 @@
 #include "format/packed_block.h"
 #include "format/pe_view.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "stored times are read straight into TimeStamp");
+
 const char payload_section_name[] = ".vrnk";
 
 namespace {
@@ -295,9 +297,10 @@ constexpr int volume_wrong = -2;
 // Appends one volume's data to `area`, which still lacks `missing` bytes. Returns
 // 0, 50 (the data cannot be read), 29 (no memory for it), volume_missing or
 // volume_wrong. A volume with more data than the area lacks belongs to another
-// build, whatever its tag says.
-int read_volume(PayloadFiles& files, const String& path, std::int32_t tag, String& area,
-                std::int32_t missing) {
+// build, whatever its tag says. Kept out of line: inlined, each of its returns
+// repeats the caller's close.
+__attribute__((noinline)) int read_volume(PayloadFiles& files, const String& path, std::int32_t tag,
+                                          String& area, std::int32_t missing) {
     std::int64_t size = files.open_volume(path);
     if (size < 0)
         return volume_missing;
@@ -430,12 +433,8 @@ int read_file_record(PayloadCursor& cursor, std::int32_t size, FileRecord& recor
         return corrupt_payload_overrun;
     if (record.data.hash() != checksum)
         return corrupt_file_checksum;
-    record.time.year = cursor.read_int32();
-    record.time.month = cursor.read_int32();
-    record.time.day = cursor.read_int32();
-    record.time.hour = cursor.read_int32();
-    record.time.minute = cursor.read_int32();
-    record.time.second = cursor.read_int32();
+    // Six little-endian int32 in the order of the struct's fields.
+    cursor.read_block(&record.time, sizeof record.time);
     record.version = cursor.read_text();
     record.icon_file.clear();
     if (record.has_icon_file())

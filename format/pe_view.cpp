@@ -2,6 +2,23 @@
 
 #include <cstring>
 
+namespace {
+
+// The 32-bit fields of a section header and where they lie in it.
+struct SectionField {
+    std::uint32_t PeSection::*member;
+    std::int32_t offset;
+};
+const SectionField section_fields[] = {
+    {&PeSection::virtual_size, pe::section_virtual_size_field},
+    {&PeSection::virtual_address, pe::section_address_field},
+    {&PeSection::raw_size, pe::section_raw_size_field},
+    {&PeSection::raw_offset, pe::section_raw_offset_field},
+    {&PeSection::characteristics, pe::section_characteristics_field},
+};
+
+} // namespace
+
 bool PeView::has_mz() const {
     std::uint32_t mz = 0;
     return bytes_.u16_at(0, mz) && mz == 0x5A4D;
@@ -65,11 +82,8 @@ bool PeView::section(std::int32_t index, PeSection& section) const {
     section.index = index;
     section.header_offset = header;
     // Fields cut off by the end read as 0: the later checks catch such damage.
-    bytes_.u32_at(header + pe::section_virtual_size_field, section.virtual_size);
-    bytes_.u32_at(header + pe::section_address_field, section.virtual_address);
-    bytes_.u32_at(header + pe::section_raw_size_field, section.raw_size);
-    bytes_.u32_at(header + pe::section_raw_offset_field, section.raw_offset);
-    bytes_.u32_at(header + pe::section_characteristics_field, section.characteristics);
+    for (const SectionField& field : section_fields)
+        bytes_.u32_at(header + field.offset, section.*field.member);
     return true;
 }
 

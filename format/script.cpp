@@ -6,6 +6,8 @@
 #include "format/byte_reader.h"
 #include "format/payload.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "stored times are read straight into TimeStamp");
+
 const char* const deletion_list_end = "~~THE END~~";
 
 namespace {
@@ -34,14 +36,8 @@ class ScriptReader {
         in_.read_into(target, n);
     }
     void block(void* record, std::int32_t n) { in_.read(record, n); }
-    void timestamp(TimeStamp& time) {
-        time.year = int32();
-        time.month = int32();
-        time.day = int32();
-        time.hour = int32();
-        time.minute = int32();
-        time.second = int32();
-    }
+    // The six fields are stored as the struct holds them: little-endian int32 in order.
+    void timestamp(TimeStamp& time) { in_.read(&time, sizeof time); }
     std::int64_t remaining() const { return in_.remaining(); }
     std::int64_t position() const { return in_.position(); }
 
@@ -52,7 +48,7 @@ class ScriptReader {
 void read_pages(ScriptReader& in, std::int32_t count, Vector<String>& pages) {
     pages.clear();
     for (std::int32_t i = 0; i < count; ++i)
-        pages.add(in.text());
+        in.text(pages.add_slot());
 }
 
 } // namespace
@@ -63,6 +59,28 @@ bool is_blank(const String& text) {
 
 namespace {
 
+// Runs of texts that the script stores one after the other, in their order.
+String InstallScript::*const product_texts[] = {
+    &InstallScript::publisher,        &InstallScript::default_product_name, &InstallScript::shared_path,
+    &InstallScript::start_menu,       &InstallScript::default_directory,    &InstallScript::display_version,
+    &InstallScript::product_registry,
+};
+String InstallScript::*const folder_and_batch_texts[] = {
+    &InstallScript::desktop_folder, &InstallScript::batch_before_files, &InstallScript::batch_after_files,
+    &InstallScript::final_batch,    &InstallScript::uninstall_batch1,   &InstallScript::uninstall_batch2,
+};
+String FileAssociation::*const association_texts[] = {
+    &FileAssociation::extension, &FileAssociation::file_type,    &FileAssociation::description,
+    &FileAssociation::verb,      &FileAssociation::verb_caption, &FileAssociation::command,
+    &FileAssociation::language,  &FileAssociation::default_icon,
+};
+
+template <int N>
+void read_texts(ScriptReader& in, InstallScript& script, String InstallScript::*const (&fields)[N]) {
+    for (String InstallScript::*field : fields)
+        in.text(script.*field);
+}
+
 int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key, InstallScript& script) {
     script.flags.bits = in.int64();
     if (bytes.hash() != script_key)
@@ -72,13 +90,7 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
         return corrupt_stage_time;
     script.shortcut_mode = in.byte();
     in.timestamp(script.uninstaller_date);
-    in.text(script.publisher);
-    in.text(script.default_product_name);
-    in.text(script.shared_path);
-    in.text(script.start_menu);
-    in.text(script.default_directory);
-    in.text(script.display_version);
-    in.text(script.product_registry);
+    read_texts(in, script, product_texts);
     std::int32_t licence_count = in.int32();
     if (licence_count < 0 || licence_count > max_pages)
         return corrupt_licence_count;
@@ -104,12 +116,7 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
     script.master_product_key.clear();
     if (script.flags.has(flag_master_product))
         in.text(script.master_product_key);
-    in.text(script.desktop_folder);
-    in.text(script.batch_before_files);
-    in.text(script.batch_after_files);
-    in.text(script.final_batch);
-    in.text(script.uninstall_batch1);
-    in.text(script.uninstall_batch2);
+    read_texts(in, script, folder_and_batch_texts);
     in.block(script.reserved, script_reserved_size);
     script.excluded_systems = in.int32();
     script.first_volume_number = in.int32();
@@ -127,7 +134,7 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
             break;
         if (script.deletions.count() >= max_deletions)
             return corrupt_deletion_count;
-        FileDeletion& deletion = script.deletions.add(FileDeletion());
+        FileDeletion& deletion = script.deletions.add_slot();
         deletion.path = std::move(path);
         deletion.condition = in.byte();
         in.text(deletion.value);
@@ -139,16 +146,10 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
         return corrupt_association_count;
     script.associations.clear();
     for (std::int32_t i = 0; i < association_count; ++i) {
-        FileAssociation& association = script.associations.add(FileAssociation());
+        FileAssociation& association = script.associations.add_slot();
         association.flags = in.int32();
-        in.text(association.extension);
-        in.text(association.file_type);
-        in.text(association.description);
-        in.text(association.verb);
-        in.text(association.verb_caption);
-        in.text(association.command);
-        in.text(association.language);
-        in.text(association.default_icon);
+        for (String FileAssociation::*field : association_texts)
+            in.text(association.*field);
     }
 
     std::int32_t value_count = in.int32();
@@ -156,7 +157,7 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
         return corrupt_uninstall_value_count;
     script.uninstall_values.clear();
     for (std::int32_t i = 0; i < value_count; ++i) {
-        UninstallData& value = script.uninstall_values.add(UninstallData());
+        UninstallData& value = script.uninstall_values.add_slot();
         in.text(value.name);
         value.kind = in.byte();
         in.text(value.value);
@@ -177,11 +178,12 @@ int read_fields(ScriptReader& in, const String& bytes, std::uint32_t script_key,
     if (in.remaining() < least)
         return corrupt_end_marker;
     for (std::int32_t i = 0; i < language_count; ++i)
-        script.language_names.add(in.text());
+        in.text(script.language_names.add_slot());
     for (std::int32_t number = 0; number < string_count; ++number) {
-        Vector<String>& texts = script.language_strings.add(Vector<String>());
+        Vector<String>& texts = script.language_strings.add_slot();
         for (std::int32_t language = 0; language < language_count; ++language) {
-            String& text = texts.add(in.text());
+            String& text = texts.add_slot();
+            in.text(text);
             text.normalize_line_ends();
         }
     }

@@ -31,7 +31,11 @@ BandedGradient::BandedGradient(std::uint32_t top_colour, std::int32_t top, std::
     : bands_(gradient_bands(top, bottom)), remaining_(bands_.count), y_(top), bottom_(bottom) {
     for (int i = 0; i < 3; ++i) {
         channels_[i] = channel(top_colour, i);
-        steps_[i].set(channel(top_colour, i) - channel(bottom_colour, i), bands_.count);
+        // The count is at least 1; the remainder takes the difference's sign.
+        const std::int32_t difference = channel(top_colour, i) - channel(bottom_colour, i);
+        quotients_[i] = difference / bands_.count;
+        remainders_[i] = difference % bands_.count;
+        accumulators_[i] = 0;
     }
 }
 
@@ -41,8 +45,18 @@ bool BandedGradient::next(std::int32_t& y, std::int32_t& height, std::uint32_t& 
     // A rectangle whose height is not a multiple of the band height has a band more
     // than the count at its bottom: it keeps the bottom colour.
     if (remaining_ > 0) {
-        for (int i = 0; i < 3; ++i)
-            channels_[i] -= steps_[i].step();
+        // The accumulator stays below count + 255: no overflow in 32 unsigned bits.
+        const std::uint32_t count = static_cast<std::uint32_t>(bands_.count);
+        for (int i = 0; i < 3; ++i) {
+            std::int32_t step = quotients_[i];
+            const std::int32_t remainder = remainders_[i];
+            accumulators_[i] += static_cast<std::uint32_t>(remainder < 0 ? -remainder : remainder);
+            if (accumulators_[i] >= count) {
+                accumulators_[i] -= count;
+                step += remainder < 0 ? -1 : 1;
+            }
+            channels_[i] -= step;
+        }
         --remaining_;
     }
     colour = 0;

@@ -9,7 +9,6 @@
 
 #include "core/bitmap.h"
 #include "core/containers.h"
-#include "core/numbers.h"
 #include "core/string.h"
 
 // What the window paints, read again at every paint: a change shows at the next one.
@@ -48,8 +47,14 @@ class BandedGradient {
     std::int32_t remaining_; // bands still to step
     std::int32_t y_;
     std::int32_t bottom_;
-    std::int64_t channels_[3]; // red, green, blue as drawn last
-    IntegerStepper steps_[3];
+    // Per channel (red, green, blue): the value drawn last, and its difference to the
+    // bottom colour spread over the count in whole steps that add up to it exactly:
+    // the quotient each time and, for |remainder| of every count steps, one more in
+    // the remainder's direction.
+    std::int32_t channels_[3];
+    std::int32_t quotients_[3];
+    std::int32_t remainders_[3];
+    std::uint32_t accumulators_[3];
 };
 
 // The title's point sizes: the largest is tried first, one point smaller at a time;

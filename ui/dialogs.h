@@ -14,7 +14,7 @@
 
 // The texts the dialogs show. Which language string each one is, is the engine's
 // business (its adapter maps them to the string numbers).
-enum class DialogText {
+enum class DialogText : unsigned char {
     confirm, // the confirming button of the language, folder and read-me dialogs
     cancel,  // their cancel button, and the progress dialog's
     directory_caption,

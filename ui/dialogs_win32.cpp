@@ -33,6 +33,59 @@ String item_text(HWND dialog, int id) {
     return text;
 }
 
+// Where a text of the product's language strings goes: a control of the dialog, or
+// its own caption.
+constexpr unsigned short caption = 0;
+struct Label {
+    unsigned short id; // a control's id, or caption
+    DialogText text;
+};
+
+void set_label(HWND dialog, DialogTexts& texts, const Label& label) {
+    String text = texts.text(label.text);
+    if (label.id == caption)
+        SetWindowTextA(dialog, text.c_str());
+    else
+        SetDlgItemTextA(dialog, label.id, text.c_str());
+}
+
+// The labels in their order.
+void set_labels(HWND dialog, DialogTexts& texts, const Label* labels, int count) {
+    for (int i = 0; i < count; ++i)
+        set_label(dialog, texts, labels[i]);
+}
+template <int N>
+void set_labels(HWND dialog, DialogTexts& texts, const Label (&labels)[N]) {
+    set_labels(dialog, texts, labels, N);
+}
+
+// The buttons of the language and folder dialogs, and the folder dialog's caption.
+const Label button_labels[] = {
+    {DLG_CONFIRM, DialogText::confirm},
+    {DLG_CANCEL, DialogText::cancel},
+    {DLG_BROWSE, DialogText::browse},
+    {caption, DialogText::directory_caption},
+};
+constexpr int language_button_count = 2;
+const Label licence_labels[] = {
+    {DLG_CONFIRM, DialogText::licence_accept},
+    {DLG_CANCEL, DialogText::licence_decline},
+    {DLG_LABEL, DialogText::licence_label},
+    {caption, DialogText::licence_caption},
+};
+const Label readme_labels[] = {
+    {DLG_CONFIRM, DialogText::confirm},
+    {DLG_CANCEL, DialogText::cancel},
+    {DLG_LABEL, DialogText::readme_label},
+    {caption, DialogText::readme_caption},
+};
+const Label progress_labels[] = {
+    {caption, DialogText::progress_caption},
+    {DLG_LABEL, DialogText::progress_label},
+};
+const Label directory_label = {DLG_LABEL, DialogText::directory_label};
+const Label progress_cancel_label = {DLG_CANCEL, DialogText::cancel};
+
 // What a modal dialog's procedure works with, handed over at its creation.
 struct DialogSetup {
     DialogTexts* texts;
@@ -66,13 +119,10 @@ INT_PTR CALLBACK directory_procedure(HWND dialog, UINT message, WPARAM wparam, L
         DialogSetup& setup = *keep_setup(dialog, lparam);
         DialogTexts& texts = *setup.texts;
         centre_window(dialog);
-        set_item_text(dialog, DLG_LABEL, texts.text(DialogText::directory_label));
+        set_label(dialog, texts, directory_label);
         SendDlgItemMessageA(dialog, DLG_DIRECTORY, EM_LIMITTEXT, kDirectoryLimit, 0);
         set_item_text(dialog, DLG_DIRECTORY, *setup.directory);
-        set_item_text(dialog, DLG_CONFIRM, texts.text(DialogText::confirm));
-        set_item_text(dialog, DLG_CANCEL, texts.text(DialogText::cancel));
-        set_item_text(dialog, DLG_BROWSE, texts.text(DialogText::browse));
-        SetWindowTextA(dialog, texts.text(DialogText::directory_caption).c_str());
+        set_labels(dialog, texts, button_labels);
         make_confirm_default(dialog);
         return TRUE;
     }
@@ -102,8 +152,7 @@ INT_PTR CALLBACK directory_procedure(HWND dialog, UINT message, WPARAM wparam, L
 // --- Language ----------------------------------------------------------------------
 
 void label_language_buttons(HWND dialog, DialogTexts& texts) {
-    set_item_text(dialog, DLG_CONFIRM, texts.text(DialogText::confirm));
-    set_item_text(dialog, DLG_CANCEL, texts.text(DialogText::cancel));
+    set_labels(dialog, texts, button_labels, language_button_count);
 }
 
 INT_PTR CALLBACK language_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -155,17 +204,7 @@ INT_PTR CALLBACK page_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM
         DialogSetup& setup = *keep_setup(dialog, lparam);
         DialogTexts& texts = *setup.texts;
         set_item_text(dialog, DLG_TEXT, *setup.page);
-        if (setup.licence) {
-            set_item_text(dialog, DLG_CONFIRM, texts.text(DialogText::licence_accept));
-            set_item_text(dialog, DLG_CANCEL, texts.text(DialogText::licence_decline));
-            set_item_text(dialog, DLG_LABEL, texts.text(DialogText::licence_label));
-            SetWindowTextA(dialog, texts.text(DialogText::licence_caption).c_str());
-        } else {
-            set_item_text(dialog, DLG_CONFIRM, texts.text(DialogText::confirm));
-            set_item_text(dialog, DLG_CANCEL, texts.text(DialogText::cancel));
-            set_item_text(dialog, DLG_LABEL, texts.text(DialogText::readme_label));
-            SetWindowTextA(dialog, texts.text(DialogText::readme_caption).c_str());
-        }
+        set_labels(dialog, texts, setup.licence ? licence_labels : readme_labels);
         centre_window(dialog);
         make_confirm_default(dialog);
         return TRUE;
@@ -219,7 +258,7 @@ INT_PTR CALLBACK progress_procedure(HWND dialog, UINT message, WPARAM wparam, LP
     if (message == WM_INITDIALOG) {
         centre_window(dialog);
         make_progress_bar(dialog);
-        set_item_text(dialog, DLG_CANCEL, progress_state.texts->text(DialogText::cancel));
+        set_label(dialog, *progress_state.texts, progress_cancel_label);
         if (progress_state.cancel_disabled)
             EnableWindow(GetDlgItem(dialog, DLG_CANCEL), FALSE);
         return TRUE;
@@ -314,8 +353,7 @@ void open_progress(Windows& windows, DialogTexts& texts, bool cancel_disabled) {
     windows.progress = dialog;
     if (dialog == nullptr)
         return;
-    SetWindowTextA(dialog, texts.text(DialogText::progress_caption).c_str());
-    set_item_text(dialog, DLG_LABEL, texts.text(DialogText::progress_label));
+    set_labels(dialog, texts, progress_labels);
 }
 
 void close_progress(Windows& windows) {

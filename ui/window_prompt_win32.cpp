@@ -5,36 +5,16 @@
 
 namespace {
 
+// The icons' styles are 0x10 apart in the order of Icon, and the first two button
+// sets' styles are their own values.
+static_assert(MB_ICONERROR == 0x10 && MB_ICONQUESTION == 0x20 && MB_ICONWARNING == 0x30 &&
+                  MB_ICONINFORMATION == 0x40,
+              "icon styles");
+static_assert(MB_OK == 0 && MB_OKCANCEL == 1, "button styles");
+
 UINT style_of(Buttons buttons, Icon icon) {
-    UINT style = 0;
-    switch (buttons) {
-    case Buttons::ok:
-        style = MB_OK;
-        break;
-    case Buttons::ok_cancel:
-        style = MB_OKCANCEL;
-        break;
-    case Buttons::yes_no:
-        style = MB_YESNO;
-        break;
-    }
-    switch (icon) {
-    case Icon::none:
-        break;
-    case Icon::error:
-        style |= MB_ICONERROR;
-        break;
-    case Icon::question:
-        style |= MB_ICONQUESTION;
-        break;
-    case Icon::warning:
-        style |= MB_ICONWARNING;
-        break;
-    case Icon::information:
-        style |= MB_ICONINFORMATION;
-        break;
-    }
-    return style;
+    const UINT style = buttons == Buttons::yes_no ? MB_YESNO : static_cast<UINT>(buttons);
+    return style | static_cast<UINT>(icon) << 4;
 }
 
 } // namespace
@@ -42,17 +22,11 @@ UINT style_of(Buttons buttons, Icon icon) {
 Answer WindowPrompt::ask(const String& text, const String& caption, Buttons buttons, Icon icon) {
     int pressed = MessageBoxA(static_cast<HWND>(owner_window(windows_)), text.c_str(), caption.c_str(),
                               style_of(buttons, icon));
-    switch (pressed) {
-    case IDOK:
-        return Answer::ok;
-    case IDYES:
-        return Answer::yes;
-    case IDNO:
-        return Answer::no;
-    default:
-        // Closed without a button (or no box could be shown): the way out.
-        return buttons == Buttons::yes_no ? Answer::no : Answer::cancel;
-    }
+    // The answers carry the button ids.
+    if (pressed == IDOK || pressed == IDYES || pressed == IDNO)
+        return static_cast<Answer>(pressed);
+    // Closed without a button (or no box could be shown): the way out.
+    return buttons == Buttons::yes_no ? Answer::no : Answer::cancel;
 }
 
 DialogTexts& WindowPrompt::texts() {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/numbers.h"
+
 namespace {
 
 TEST(GradientBands, OneToThreePixelsByScreenHeight) {
@@ -68,6 +70,41 @@ TEST(BandedGradient, EqualColoursAndALeftoverBandKeepTheColour) {
     EXPECT_EQ(bands[399].colour, 0u);
     EXPECT_EQ(bands[400].colour, 0u) << "the leftover band stays on the bottom colour";
     EXPECT_TRUE(bands_of(0xFFFFFF, 10, 10, 0).empty()) << "nothing between top and bottom";
+}
+
+TEST(BandedGradient, EachChannelStepsAsTheIntegerStepperSpreadsItsDifference) {
+    // Both ways, every remainder pattern, one band and many, a leftover band.
+    const std::uint32_t colours[][2] = {
+        {0xFFFFFF, 0x000000}, {0x000000, 0xFFFFFF}, {0x0180FE, 0xFE7F01},
+        {0x102030, 0x302010}, {0x00FF00, 0xFF00FF}, {0x7F7F7F, 0x808080},
+    };
+    const std::int32_t heights[] = {1, 2, 3, 7, 100, 223, 224, 600, 769, 1201, 2160};
+    for (const auto& pair : colours) {
+        for (std::int32_t height : heights) {
+            SCOPED_TRACE(testing::Message() << std::hex << pair[0] << " to " << pair[1] << std::dec << ", "
+                                            << height << " rows");
+            const GradientBands layout = gradient_bands(0, height - 1);
+            IntegerStepper steppers[3];
+            std::int64_t channels[3];
+            for (int i = 0; i < 3; ++i) {
+                const std::int32_t top = (pair[0] >> (8 * i)) & 0xFF, bottom = (pair[1] >> (8 * i)) & 0xFF;
+                channels[i] = top;
+                steppers[i].set(top - bottom, layout.count);
+            }
+            std::int32_t stepped = 0;
+            for (const Band& band : bands_of(pair[0], 0, height - 1, pair[1])) {
+                if (stepped++ < layout.count) {
+                    for (int i = 0; i < 3; ++i)
+                        channels[i] -= steppers[i].step();
+                }
+                std::uint32_t expected = 0;
+                for (int i = 0; i < 3; ++i)
+                    expected |= static_cast<std::uint32_t>(channels[i] & 0xFF) << (8 * i);
+                ASSERT_EQ(band.colour, expected) << "band " << stepped;
+            }
+            EXPECT_EQ(stepped, (height - 1 + layout.height - 1) / layout.height) << "bands drawn";
+        }
+    }
 }
 
 // A title `width_per_point` pixels wide per point of size; records the sizes measured.
