@@ -4,47 +4,44 @@
 
 namespace {
 
-String shell_folder(const FolderSource& source, bool machine, const char* name) {
-    String value = source.shell_folder_value(machine, name);
-    drop_trailing_backslash(value);
-    return value;
-}
+// Where a folder's value is read.
+enum FolderValue : unsigned char { user_shell_folder, machine_shell_folder, setup_folder };
 
-String setup_folder(const FolderSource& source, const char* name) {
-    String value = source.setup_value("", name);
-    drop_trailing_backslash(value);
-    return value;
-}
+// One folder of the table below: its value, and what stands in for a missing or empty
+// value: `below` joined to the folder `parent` (a parent past the table is empty, so
+// that `below` alone is the folder; no `below` is the parent itself).
+struct FolderRule {
+    const char* value_name;
+    const char* below;
+    FolderValue value;
+    SpecialFolder parent;
+};
 
-String or_else(String value, const String& fallback) {
-    return value.is_empty() ? fallback : value;
-}
+constexpr SpecialFolder no_folder = static_cast<SpecialFolder>(0x7F);
 
-String in_windows(const FolderSource& source, const char* name) {
-    return join(source.windows_directory().c_str(), name);
-}
-
-// The user's folder from its value, else `fallback`; the all-users folder from its own
-// value, else the user's.
-String user_folder(const FolderSource& source, const char* name, const String& fallback) {
-    return or_else(shell_folder(source, false, name), fallback);
-}
-
-String all_users_folder(const FolderSource& source, const char* name, SpecialFolder user) {
-    String value = shell_folder(source, true, name);
-    return value.is_empty() ? special_folder(source, user) : value;
-}
-
-// DevicePath may name %SystemRoot%, which the registry keeps unexpanded on Windows 9x.
-String device_folder(const FolderSource& source) {
-    String value = setup_folder(source, "DevicePath");
-    if (value.is_empty())
-        return in_windows(source, "INF");
-    String root = source.environment_value("SystemRoot");
-    if (!root.is_empty())
-        value.replace("%SystemRoot%", root.c_str(), String::match_ignore_case);
-    return value;
-}
+// Indexed by SpecialFolder, up to the folders that are not read from values.
+constexpr FolderRule folder_rules[] = {
+    {"Desktop", "Desktop", user_shell_folder, SpecialFolder::windows},
+    {"Common Desktop", nullptr, machine_shell_folder, SpecialFolder::desktop},
+    {"Personal", "c:\\My Documents", user_shell_folder, no_folder},
+    {"Common Documents", nullptr, machine_shell_folder, SpecialFolder::documents},
+    {"Favorites", "Favorites", user_shell_folder, SpecialFolder::windows},
+    {"Common Favorites", nullptr, machine_shell_folder, SpecialFolder::favorites},
+    {"Fonts", "Fonts", user_shell_folder, SpecialFolder::windows},
+    {"Start Menu", "Start Menu", user_shell_folder, SpecialFolder::windows},
+    {"Common Start Menu", nullptr, machine_shell_folder, SpecialFolder::start_menu},
+    {"Programs", "Programs", user_shell_folder, SpecialFolder::start_menu},
+    {"Common Programs", nullptr, machine_shell_folder, SpecialFolder::programs},
+    {"Startup", "StartUp", user_shell_folder, SpecialFolder::programs},
+    {"Common Startup", nullptr, machine_shell_folder, SpecialFolder::startup},
+    {"ProgramFilesDir", "c:\\Program Files", setup_folder, no_folder},
+    {"CommonFilesDir", "Common Files", setup_folder, SpecialFolder::program_files},
+    // DevicePath may name %SystemRoot%, which the registry keeps unexpanded on Windows 9x.
+    {"DevicePath", "INF", setup_folder, SpecialFolder::windows},
+    {"MediaPath", "Media", setup_folder, SpecialFolder::windows},
+};
+static_assert(sizeof folder_rules / sizeof folder_rules[0] == static_cast<int>(SpecialFolder::system),
+              "one rule for each folder read from a value, in SpecialFolder's order");
 
 } // namespace
 
@@ -55,60 +52,30 @@ void drop_trailing_backslash(String& value) {
 
 String special_folder(const FolderSource& source, SpecialFolder folder) {
     switch (folder) {
-    case SpecialFolder::desktop:
-        return user_folder(source, "Desktop", in_windows(source, "Desktop"));
-    case SpecialFolder::desktop_all:
-        return all_users_folder(source, "Common Desktop", SpecialFolder::desktop);
-    case SpecialFolder::documents:
-        return user_folder(source, "Personal", String("c:\\My Documents"));
-    case SpecialFolder::documents_all:
-        return all_users_folder(source, "Common Documents", SpecialFolder::documents);
-    case SpecialFolder::favorites:
-        return user_folder(source, "Favorites", in_windows(source, "Favorites"));
-    case SpecialFolder::favorites_all:
-        return all_users_folder(source, "Common Favorites", SpecialFolder::favorites);
-    case SpecialFolder::fonts:
-        return user_folder(source, "Fonts", in_windows(source, "Fonts"));
-    case SpecialFolder::start_menu:
-        return user_folder(source, "Start Menu", in_windows(source, "Start Menu"));
-    case SpecialFolder::start_menu_all:
-        return all_users_folder(source, "Common Start Menu", SpecialFolder::start_menu);
-    case SpecialFolder::programs: {
-        String value = shell_folder(source, false, "Programs");
-        if (!value.is_empty())
-            return value;
-        return join(special_folder(source, SpecialFolder::start_menu).c_str(), "Programs");
-    }
-    case SpecialFolder::programs_all:
-        return all_users_folder(source, "Common Programs", SpecialFolder::programs);
-    case SpecialFolder::startup: {
-        String value = shell_folder(source, false, "Startup");
-        if (!value.is_empty())
-            return value;
-        return join(special_folder(source, SpecialFolder::programs).c_str(), "StartUp");
-    }
-    case SpecialFolder::startup_all:
-        return all_users_folder(source, "Common Startup", SpecialFolder::startup);
-    case SpecialFolder::program_files:
-        return or_else(setup_folder(source, "ProgramFilesDir"), String("c:\\Program Files"));
-    case SpecialFolder::common_files: {
-        String value = setup_folder(source, "CommonFilesDir");
-        if (!value.is_empty())
-            return value;
-        return join(special_folder(source, SpecialFolder::program_files).c_str(), "Common Files");
-    }
-    case SpecialFolder::device_information:
-        return device_folder(source);
-    case SpecialFolder::media:
-        return or_else(setup_folder(source, "MediaPath"), in_windows(source, "Media"));
     case SpecialFolder::system:
         return source.system_directory();
     case SpecialFolder::windows:
         return source.windows_directory();
     case SpecialFolder::temp:
         return source.temp_directory();
+    default:
+        break;
     }
-    return String();
+    auto index = static_cast<unsigned>(folder);
+    if (index >= sizeof folder_rules / sizeof folder_rules[0])
+        return String();
+    const FolderRule& rule = folder_rules[index];
+    String value = rule.value == setup_folder ? source.setup_value("", rule.value_name)
+                                              : source.shell_folder_value(rule.value, rule.value_name);
+    drop_trailing_backslash(value);
+    if (value.is_empty())
+        return join(special_folder(source, rule.parent).c_str(), rule.below);
+    if (folder == SpecialFolder::device_information) {
+        String root = source.environment_value("SystemRoot");
+        if (!root.is_empty())
+            value.replace("%SystemRoot%", root.c_str(), String::match_ignore_case);
+    }
+    return value;
 }
 
 char boot_drive(const FolderSource& source) {
