@@ -6,40 +6,41 @@
 #include "core/string.h"
 #include "installer/special_folders.h"
 
-// X(name, text): every variable in the order of replacement, which matters: a later
-// variable is replaced in the result of the earlier ones.
+// X(name, text, folder): every variable in the order of replacement, which matters: a
+// later variable is replaced in the result of the earlier ones; `folder` is the special
+// folder it stands for, or none for the installation's and the installer's own.
 #define VARNOOK_DIRECTORY_VARIABLES(X)                                                                       \
-    X(boot_drive, "%BootDrive%")                                                                             \
-    X(common_dir, "%CommonDir%")                                                                             \
-    X(install_dir, "%InstallDir%")                                                                           \
-    X(install_drive, "%InstallDrive%")                                                                       \
-    X(programs_dir, "%ProgramsDir%")                                                                         \
-    X(shared_dir, "%SharedDir%")                                                                             \
-    X(system_dir, "%SystemDir%")                                                                             \
-    X(installer_dir, "%InstallerDir%")                                                                       \
-    X(installer_drive, "%InstallerDrive%")                                                                   \
-    X(installer_filename, "%InstallerFilename%")                                                             \
-    X(installer_filepath, "%InstallerFilepath%")                                                             \
-    X(device_dir, "%DeviceDir%")                                                                             \
-    X(media_dir, "%MediaDir%")                                                                               \
-    X(favorites_dir, "%FavoritesDir%")                                                                       \
-    X(favorites_all_dir, "%FavoritesAllDir%")                                                                \
-    X(font_dir, "%FontDir%")                                                                                 \
-    X(desktop_dir, "%DesktopDir%")                                                                           \
-    X(desktop_all_dir, "%DesktopAllDir%")                                                                    \
-    X(document_dir, "%DocumentDir%")                                                                         \
-    X(document_all_dir, "%DocumentAllDir%")                                                                  \
-    X(start_menu_dir, "%StartMenuDir%")                                                                      \
-    X(start_menu_all_dir, "%StartMenuAllDir%")                                                               \
-    X(sm_programs_dir, "%SMProgramsDir%")                                                                    \
-    X(sm_programs_all_dir, "%SMProgramsAllDir%")                                                             \
-    X(startup_dir, "%StartupDir%")                                                                           \
-    X(startup_all_dir, "%StartupAllDir%")                                                                    \
-    X(temp, "%Temp%")                                                                                        \
-    X(win_dir, "%WinDir%")
+    X(boot_drive, "%BootDrive%", none)                                                                       \
+    X(common_dir, "%CommonDir%", common_files)                                                               \
+    X(install_dir, "%InstallDir%", none)                                                                     \
+    X(install_drive, "%InstallDrive%", none)                                                                 \
+    X(programs_dir, "%ProgramsDir%", program_files)                                                          \
+    X(shared_dir, "%SharedDir%", none)                                                                       \
+    X(system_dir, "%SystemDir%", system)                                                                     \
+    X(installer_dir, "%InstallerDir%", none)                                                                 \
+    X(installer_drive, "%InstallerDrive%", none)                                                             \
+    X(installer_filename, "%InstallerFilename%", none)                                                       \
+    X(installer_filepath, "%InstallerFilepath%", none)                                                       \
+    X(device_dir, "%DeviceDir%", device_information)                                                         \
+    X(media_dir, "%MediaDir%", media)                                                                        \
+    X(favorites_dir, "%FavoritesDir%", favorites)                                                            \
+    X(favorites_all_dir, "%FavoritesAllDir%", favorites_all)                                                 \
+    X(font_dir, "%FontDir%", fonts)                                                                          \
+    X(desktop_dir, "%DesktopDir%", desktop)                                                                  \
+    X(desktop_all_dir, "%DesktopAllDir%", desktop_all)                                                       \
+    X(document_dir, "%DocumentDir%", documents)                                                              \
+    X(document_all_dir, "%DocumentAllDir%", documents_all)                                                   \
+    X(start_menu_dir, "%StartMenuDir%", start_menu)                                                          \
+    X(start_menu_all_dir, "%StartMenuAllDir%", start_menu_all)                                               \
+    X(sm_programs_dir, "%SMProgramsDir%", programs)                                                          \
+    X(sm_programs_all_dir, "%SMProgramsAllDir%", programs_all)                                               \
+    X(startup_dir, "%StartupDir%", startup)                                                                  \
+    X(startup_all_dir, "%StartupAllDir%", startup_all)                                                       \
+    X(temp, "%Temp%", temp)                                                                                  \
+    X(win_dir, "%WinDir%", windows)
 
 enum class DirectoryVariable {
-#define VARNOOK_DIRECTORY_VARIABLE_ENUM(name, text) name,
+#define VARNOOK_DIRECTORY_VARIABLE_ENUM(name, text, folder) name,
     VARNOOK_DIRECTORY_VARIABLES(VARNOOK_DIRECTORY_VARIABLE_ENUM)
 #undef VARNOOK_DIRECTORY_VARIABLE_ENUM
 };
