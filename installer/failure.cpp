@@ -96,6 +96,13 @@ void error_box(RunState& run, const char* format, ...) {
     run.prompt->ask(text, caption, Buttons::ok, Icon::error);
 }
 
+void language_error(RunState& run, std::int32_t number, const char* text) {
+    String message = language_string(run, number);
+    if (text != nullptr)
+        message = format_with_text(message, text);
+    error_box(run, "%s", message.c_str());
+}
+
 String write_failure_line(RunState& run, const char* path, const char* system_error) {
     String line;
     line.format("%s %s\r\n%s\r\n", language_string(run, string_write_failed).c_str(),

@@ -39,6 +39,10 @@ void check_payload_code(RunState& run, int code, int version = 0);
 // it) or when the text is blank. The program goes on.
 void error_box(RunState& run, const char* format, ...) VARNOOK_PRINTF(2, 3);
 
+// error_box showing language string `number`, with `text` in its one "%s" (see
+// format_with_text) when `text` is not null.
+void language_error(RunState& run, std::int32_t number, const char* text);
+
 // The line that tells that `path` could not be written (language string 31, the path,
 // then `system_error`, the system's text for the failure), for the error report.
 String write_failure_line(RunState& run, const char* path, const char* system_error);

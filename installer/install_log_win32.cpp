@@ -3,6 +3,7 @@
 #include "core/datetime.h"
 #include "core/file.h"
 #include "core/filesystem.h"
+#include "installer/confirm_cancel.h"
 #include "installer/language.h"
 
 namespace {
@@ -23,13 +24,11 @@ void finish_log(InstallRun& run, bool reinstall) {
     bool view_log = false;
     if (!problems) {
         if (!run.automatic && !run.flags.has(flag_no_completion_message))
-            run.prompt->ask(language_string(run, string_install_done),
-                            language_string(run, string_install_done_caption), Buttons::ok,
-                            Icon::information);
+            ask_with_caption(run, language_string(run, string_install_done), string_install_done_caption,
+                             Buttons::ok, Icon::information);
     } else if (!run.automatic) {
         String question = format_with_text(language_string(run, string_log_offer), path.c_str());
-        view_log = run.prompt->ask(question, language_string(run, string_log_offer_caption), Buttons::yes_no,
-                                   Icon::information) == Answer::yes;
+        view_log = ask_yes(run, question, string_log_offer_caption, Icon::information);
     }
     if (!run.flags.has(flag_always_write_log) && !problems)
         return;

@@ -12,6 +12,7 @@
 #include "installer/associations.h"
 #include "installer/autoexec_path.h"
 #include "installer/batch.h"
+#include "installer/confirm_cancel.h"
 #include "installer/deletions.h"
 #include "installer/failure.h"
 #include "installer/install_log.h"
@@ -32,10 +33,6 @@ namespace {
 
 [[noreturn]] void leave(InstallRun& run) {
     shutdown(run.windows);
-}
-
-void show_error(InstallRun& run, const String& text) {
-    error_box(run, "%s", text.c_str());
 }
 
 // A status text with the stage timer restarted, and the bar where it is given.
@@ -71,8 +68,7 @@ void check_system(InstallRun& run) {
     SystemVersion version = running_system();
     if ((static_cast<std::uint32_t>(run.script.excluded_systems) & system_bit(version)) == 0)
         return;
-    show_error(run,
-               format_with_text(language_string(run, string_system_excluded), system_name(version).c_str()));
+    language_error(run, string_system_excluded, system_name(version).c_str());
     leave(run);
 }
 
@@ -84,7 +80,7 @@ void find_master_product(InstallRun& run) {
         is_blank(run.script.master_product_key) ? run.product_name : run.script.master_product_key;
     String location;
     if (!installed_location(key.c_str(), &location)) {
-        show_error(run, format_with_text(language_string(run, string_master_missing), key.c_str()));
+        language_error(run, string_master_missing, key.c_str());
         leave(run);
     }
     if (run.script.default_directory.compare("<master>", false) == 0)
@@ -118,9 +114,7 @@ ExistingInstallation existing_installation(InstallRun& run) {
 void ask_welcome(InstallRun& run) {
     if (run.automatic)
         return;
-    if (run.prompt->ask(language_string(run, string_welcome_text),
-                        language_string(run, string_welcome_caption), Buttons::yes_no,
-                        Icon::information) != Answer::yes)
+    if (!ask_yes(run, string_welcome_text, string_welcome_caption, Icon::information))
         leave(run);
 }
 
@@ -152,7 +146,7 @@ bool ask_reinstall(InstallRun& run, const ExistingInstallation& existing) {
         return false;
     if (run.flags.has(flag_refuse_reinstall)) {
         run.automatic = false;
-        show_error(run, language_string(run, string_existing_refused));
+        language_error(run, string_existing_refused, nullptr);
         leave(run);
     }
     if (!run.automatic && !run.flags.has(flag_no_reinstall_question)) {
@@ -163,8 +157,7 @@ bool ask_reinstall(InstallRun& run, const ExistingInstallation& existing) {
         question.append(existing.location);
         question.append("\r\n\r\n");
         question.append(language_string(run, string_existing_question));
-        if (run.prompt->ask(question, language_string(run, string_existing_caption), Buttons::yes_no,
-                            Icon::question) != Answer::yes)
+        if (!ask_yes(run, question, string_existing_caption, Icon::question))
             leave(run);
     }
     run.install_directory = existing.location;
@@ -186,17 +179,17 @@ bool accept_directory(InstallRun& run, const String& directory) {
     }
     char letter = drive_letter(directory.c_str());
     if (letter != 0 && !drive_present(letter)) {
-        show_error(run, format_language_text(language_string(run, string_drive_missing), "c", letter));
+        error_box(run, "%s",
+                  format_language_text(language_string(run, string_drive_missing), "c", letter).c_str());
         return false;
     }
     if (directory.length() <= 3) {
-        show_error(run, language_string(run, string_directory_is_root));
+        language_error(run, string_directory_is_root, nullptr);
         return false;
     }
     String program_files = special_folder(*run.folders, SpecialFolder::program_files);
     if (same_folder(directory.c_str(), program_files.c_str())) {
-        show_error(run, format_with_text(language_string(run, string_directory_is_program_files),
-                                         program_files.c_str()));
+        language_error(run, string_directory_is_program_files, program_files.c_str());
         return false;
     }
     std::int32_t cluster = cluster_size(directory.c_str());
@@ -207,8 +200,7 @@ bool accept_directory(InstallRun& run, const String& directory) {
             String text =
                 format_language_text(language_string(run, string_disk_space_low), "scs",
                                      byte_size_text(required).c_str(), letter, byte_size_text(free).c_str());
-            if (run.prompt->ask(text, language_string(run, string_question_caption), Buttons::yes_no,
-                                Icon::error) != Answer::yes)
+            if (!ask_yes(run, text, string_question_caption, Icon::error))
                 return false;
         }
     }
@@ -217,8 +209,7 @@ bool accept_directory(InstallRun& run, const String& directory) {
         String text = format_with_text(
             language_string(run, exists ? string_directory_exists_confirm : string_directory_create_confirm),
             directory.c_str());
-        if (run.prompt->ask(text, language_string(run, string_directory_caption), Buttons::yes_no,
-                            Icon::question) != Answer::yes)
+        if (!ask_yes(run, text, string_directory_caption, Icon::question))
             return false;
     }
     if (!exists && !run.system->create_folder(directory.c_str())) {
@@ -438,9 +429,8 @@ void run_install_sequence(InstallRun& run) {
     finish_log(run, reinstall);
     bool restart = false;
     if (run.flags.has(flag_restart))
-        restart = run.automatic || run.prompt->ask(language_string(run, string_restart_question),
-                                                   language_string(run, string_question_caption),
-                                                   Buttons::yes_no, Icon::question) == Answer::yes;
+        restart =
+            run.automatic || ask_yes(run, string_restart_question, string_question_caption, Icon::question);
     run_script_batch(run, run.script.final_batch, flag_quiet_final_batch);
     remove_if_empty(run.script.shared_path);
     remove_if_empty(run.uninstall_folder);

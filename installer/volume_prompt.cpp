@@ -44,8 +44,7 @@ bool VolumePrompt::retry_volume(std::int32_t number, const String& path, VolumeP
     String prefix = user_was_wrong ? language_string(run_, string_volume_wrong) : String();
     String text = volume_request_text(user_was_wrong ? prefix.c_str() : nullptr,
                                       language_string(run_, string_volume_request), number, drive_);
-    String caption = language_string(run_, string_volume_caption);
-    if (run_.prompt->ask(text, caption, Buttons::ok_cancel, Icon::question) == Answer::ok)
+    if (ask_with_caption(run_, text, string_volume_caption, Buttons::ok_cancel, Icon::question) == Answer::ok)
         return true;
     return !confirm_cancel(run_);
 }
