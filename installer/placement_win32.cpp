@@ -34,39 +34,35 @@ bool existing_is_up_to_date(const char* path, const TimeStamp& time) {
 }
 
 // The rules for replacing an existing shared, font or system file; false when the
-// file stays as it is.
+// file stays as it is. Each decision leaves one line in the report.
 bool replaces_existing(InstallRun& run, const FileRecord& record, const String& path) {
-    String& report = run.install_report;
+    const char* const replaced = "%s is out of date and will be replaced.\r\n";
+    const char* verdict = replaced;
     if (record.destination == destination_shared || record.destination == destination_font) {
-        if (existing_is_up_to_date(path.c_str(), record.time)) {
-            report.append_format("%s is up to date.\r\n", path.c_str());
-            return false;
-        }
-        report.append_format("%s is out of date and will be replaced.\r\n", path.c_str());
+        if (existing_is_up_to_date(path.c_str(), record.time))
+            verdict = "%s is up to date.\r\n";
+    } else if (record.destination != destination_system) {
         return true;
-    }
-    if (record.destination != destination_system)
-        return true;
-    if (!is_blank(record.version)) {
-        String existing = file_version(path.c_str(), true);
-        if (!is_blank(existing) && compare_versions(record.version.c_str(), existing.c_str()) <= 0) {
-            report.append_format("%s was not installed because its version is not newer.\r\n", path.c_str());
-            return false;
+    } else {
+        if (!is_blank(record.version)) {
+            String existing = file_version(path.c_str(), true);
+            if (!is_blank(existing) && compare_versions(record.version.c_str(), existing.c_str()) <= 0)
+                verdict = "%s was not installed because its version is not newer.\r\n";
+        }
+        if (verdict == replaced) {
+            TimeStamp existing_time;
+            if (!file_time(path.c_str(), existing_time))
+                return false;
+            if (time_is_set(record.time) && compare_time_stamps(existing_time, record.time) >= 0)
+                verdict = "%s was not installed because its date is not newer.\r\n";
         }
     }
-    TimeStamp existing_time;
-    if (!file_time(path.c_str(), existing_time))
-        return false;
-    if (time_is_set(record.time) && compare_time_stamps(existing_time, record.time) >= 0) {
-        report.append_format("%s was not installed because its date is not newer.\r\n", path.c_str());
-        return false;
-    }
-    report.append_format("%s is out of date and will be replaced.\r\n", path.c_str());
-    return true;
+    run.install_report.append_format(verdict, path.c_str());
+    return verdict == replaced;
 }
 
 void add_shortcut_entry(InstallRun& run, const FileRecord& record, const String& path) {
-    ShortcutEntry entry;
+    ShortcutEntry& entry = run.shortcuts.add_copy(nullptr);
     entry.desktop = (record.options & option_desktop_shortcut) != 0;
     entry.start_menu = (record.options & option_start_menu_shortcut) != 0;
     entry.startup = record.destination == destination_startup;
@@ -79,7 +75,6 @@ void add_shortcut_entry(InstallRun& run, const FileRecord& record, const String&
             format_with_text(language_string(run, string_shortcut_name), name_of(path.c_str()).c_str());
     if (!is_blank(record.icon_file))
         entry.icon = join(run.uninstall_folder.c_str(), record.icon_file.c_str());
-    run.shortcuts.add(entry);
 }
 
 // Makes the destination's folder unless it is the installation directory; false (and
