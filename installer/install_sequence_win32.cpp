@@ -339,8 +339,7 @@ void notify_desktop_changed(InstallRun& run) {
     ChangeNotify change_notify = nullptr;
     if (!load_function("shell32.dll", "SHChangeNotify", change_notify))
         return;
-    String desktop =
-        special_folder(*run.folders, all_users(run) ? SpecialFolder::desktop_all : SpecialFolder::desktop);
+    String desktop = shortcut_folder(*run.folders, all_users(run), SpecialFolder::desktop);
     change_notify(update_folder, path_given, desktop.c_str(), nullptr);
 }
 

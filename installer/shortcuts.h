@@ -27,10 +27,9 @@ bool add_link_extension(String& path);
 // link was saved; otherwise the thread's last error tells why where the system said.
 bool make_link(String& link_path, const LinkContents& link);
 
-// A link named `name` on the desktop (all users' or the user's); `link_path` gets the
-// link's full path.
-bool make_desktop_link(const FolderSource& folders, bool all_users, const char* name,
-                       const LinkContents& link, String& link_path);
+// The user's folder `user_folder` (desktop, programs or startup), or all users' one.
+String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolder user_folder);
+
 // A link at `relative_name` (start-menu folder, backslash, name) below the Start Menu
 // Programs folder (all users' or the user's); `link_path` gets the link's full path.
 bool make_programs_link(const FolderSource& folders, bool all_users, const char* relative_name,

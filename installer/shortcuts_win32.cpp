@@ -107,11 +107,12 @@ bool save_link(const String& link_path, const LinkContents& link, DWORD& error) 
     return !failed_with(file->Save(wide_path, TRUE), error);
 }
 
-// What one link, made or not, leaves in the run: the report line and the record line,
-// or the failure line.
-void note_link(InstallRun& run, bool made, const char* report_format, const ShortcutEntry& entry,
-               const String& link_path) {
-    if (!made) {
+// Makes the link `name` in `folder` and notes what it leaves in the run: the report
+// line and the record line, or the failure line.
+void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
+                     const char* report_format, const ShortcutEntry& entry) {
+    String link_path = join(folder.c_str(), name);
+    if (!make_link(link_path, link)) {
         run.error_report.append(write_failure_line(run, link_path.c_str(), system_error_text()));
         return;
     }
@@ -127,9 +128,8 @@ class DesktopFolder {
   public:
     DesktopFolder(const InstallRun& run, bool all_users) {
         if (!run.script.desktop_folder.is_empty()) {
-            String desktop =
-                special_folder(*run.folders, all_users ? SpecialFolder::desktop_all : SpecialFolder::desktop);
-            path_ = join(desktop.c_str(), run.script.desktop_folder.c_str());
+            path_ = join(shortcut_folder(*run.folders, all_users, SpecialFolder::desktop).c_str(),
+                         run.script.desktop_folder.c_str());
         }
     }
     bool is_named() const { return !path_.is_empty(); }
@@ -160,18 +160,20 @@ bool make_link(String& link_path, const LinkContents& link) {
     return false;
 }
 
-bool make_desktop_link(const FolderSource& folders, bool all_users, const char* name,
-                       const LinkContents& link, String& link_path) {
-    String desktop = special_folder(folders, all_users ? SpecialFolder::desktop_all : SpecialFolder::desktop);
-    link_path = join(desktop.c_str(), name);
-    return make_link(link_path, link);
+static_assert(static_cast<int>(SpecialFolder::desktop_all) == static_cast<int>(SpecialFolder::desktop) + 1 &&
+                  static_cast<int>(SpecialFolder::programs_all) ==
+                      static_cast<int>(SpecialFolder::programs) + 1 &&
+                  static_cast<int>(SpecialFolder::startup_all) ==
+                      static_cast<int>(SpecialFolder::startup) + 1,
+              "each all-users folder follows the user's");
+
+String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolder user_folder) {
+    return special_folder(folders, static_cast<SpecialFolder>(static_cast<int>(user_folder) + all_users));
 }
 
 bool make_programs_link(const FolderSource& folders, bool all_users, const char* relative_name,
                         const LinkContents& link, String& link_path) {
-    String programs =
-        special_folder(folders, all_users ? SpecialFolder::programs_all : SpecialFolder::programs);
-    link_path = join(programs.c_str(), relative_name);
+    link_path = join(shortcut_folder(folders, all_users, SpecialFolder::programs).c_str(), relative_name);
     return make_link(link_path, link);
 }
 
@@ -187,28 +189,20 @@ void create_shortcuts(InstallRun& run) {
         if (entry.desktop) {
             // Whether or not the link can be made, the desktop is to be shown afresh.
             run.shortcuts_changed = true;
-            String link_path;
-            if (!desktop_folder.is_named()) {
-                bool made = make_desktop_link(folders, all_users, entry.name.c_str(), link, link_path);
-                note_link(run, made, "Desktop Shortcut(%s) -> %s\r\n", entry, link_path);
-            } else {
-                link_path = join(desktop_folder.path(run).c_str(), entry.name.c_str());
-                bool made = make_link(link_path, link);
-                note_link(run, made, "Desktop Folder Shortcut(%s) -> %s\r\n", entry, link_path);
-            }
+            if (!desktop_folder.is_named())
+                make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::desktop),
+                                entry.name.c_str(), link, "Desktop Shortcut(%s) -> %s\r\n", entry);
+            else
+                make_noted_link(run, desktop_folder.path(run), entry.name.c_str(), link,
+                                "Desktop Folder Shortcut(%s) -> %s\r\n", entry);
         }
         if (entry.start_menu) {
-            String link_path;
             String relative = join(run.script.start_menu.c_str(), entry.name.c_str());
-            bool made = make_programs_link(folders, all_users, relative.c_str(), link, link_path);
-            note_link(run, made, "Start Menu Shortcut(%s) -> %s\r\n", entry, link_path);
+            make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::programs),
+                            relative.c_str(), link, "Start Menu Shortcut(%s) -> %s\r\n", entry);
         }
-        if (entry.startup) {
-            String startup =
-                special_folder(folders, all_users ? SpecialFolder::startup_all : SpecialFolder::startup);
-            String link_path = join(startup.c_str(), entry.name.c_str());
-            bool made = make_link(link_path, link);
-            note_link(run, made, "Startup Shortcut(%s) -> %s\r\n", entry, link_path);
-        }
+        if (entry.startup)
+            make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::startup),
+                            entry.name.c_str(), link, "Startup Shortcut(%s) -> %s\r\n", entry);
     }
 }
