@@ -300,10 +300,9 @@ void note_uninstaller_link(InstallRun& run, bool made, const String& link) {
 }
 
 void make_uninstaller_shortcuts(InstallRun& run) {
-    LinkContents link;
-    link.target = uninstaller_path(run);
-    link.arguments = uninstaller_arguments(run);
-    link.working_directory = run.install_directory;
+    String target = uninstaller_path(run);
+    String no_icon;
+    LinkContents link{target, uninstaller_arguments(run), run.install_directory, no_icon};
     String name = language_string(run, string_uninstall_shortcut);
     String made;
     if (run.flags.has(flag_uninstaller_start_menu_shortcut)) {

@@ -10,12 +10,13 @@
 
 struct InstallRun;
 
-// What a link starts and how.
+// What a link starts and how. The texts are the caller's, which outlive the link's
+// making; only the arguments, which are expanded, are the link's own.
 struct LinkContents {
-    String target;            // the file the link starts
-    String arguments;         // none when empty
-    String working_directory; // none when empty
-    String icon;              // empty: the target's own icon (always icon index 0)
+    const String& target;            // the file the link starts
+    String arguments;                // none when empty
+    const String& working_directory; // none when empty
+    const String& icon;              // empty: the target's own icon (always icon index 0)
 };
 
 // Appends ".LNK" unless the path already holds ".LNK" anywhere (ASCII case ignored).
