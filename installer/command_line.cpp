@@ -1,15 +1,6 @@
 #include "installer/command_line.h"
 
-namespace {
-
-// Removes one pair of enclosing double quotes, when there is a quote at both ends.
-String unquoted(const String& value) {
-    String result(value);
-    result.unquote('"');
-    return result;
-}
-
-} // namespace
+#include <utility>
 
 bool parse_command_line(const String& text, CommandLine& into, String& complaint) {
     String rest(text);
@@ -18,27 +9,41 @@ bool parse_command_line(const String& text, CommandLine& into, String& complaint
         rest.take_token(atom);
         if (atom.is_empty())
             break;
-        if (!atom.remove_leading_switch()) {
-            complaint = String("Unexpected command line parameter:\n") + atom;
-            return false;
+        const char* problem = "Unexpected command line parameter:\n";
+        if (atom.remove_leading_switch()) {
+            if (atom.is_empty())
+                continue; // a lone switch character
+            problem = nullptr;
+            // Where the value goes; one pair of enclosing double quotes is removed,
+            // except from /r's, which has lost its opening one already.
+            String* value = nullptr;
+            bool unquote = true;
+            if (atom.compare("A", false, 0x7FFFFFFF) == 0) {
+                into.automatic = true;
+            } else if (atom.strip_prefix("D:", 0x7FFFFFFF)) {
+                value = &into.install_directory;
+            } else if (atom.strip_prefix("N:", 0x7FFFFFFF)) {
+                value = &into.product_name;
+            } else if (atom.strip_prefix("U", 0x7FFFFFFF)) {
+                into.uninstall_requested = true;
+                if (atom.remove_leading_char(':'))
+                    value = &into.uninstall_name;
+            } else if (atom.strip_prefix("R:\"", 0x7FFFFFFF)) {
+                atom.remove_trailing_char('"');
+                value = &into.run_after;
+                unquote = false;
+            } else {
+                problem = "Illegal command line atom:\n";
+            }
+            if (value != nullptr) {
+                if (unquote)
+                    atom.unquote('"');
+                *value = std::move(atom);
+            }
         }
-        if (atom.is_empty())
-            continue; // a lone switch character
-        if (atom.compare("A", false, 0x7FFFFFFF) == 0) {
-            into.automatic = true;
-        } else if (atom.strip_prefix("D:", 0x7FFFFFFF)) {
-            into.install_directory = unquoted(atom);
-        } else if (atom.strip_prefix("N:", 0x7FFFFFFF)) {
-            into.product_name = unquoted(atom);
-        } else if (atom.strip_prefix("U", 0x7FFFFFFF)) {
-            into.uninstall_requested = true;
-            if (atom.remove_leading_char(':'))
-                into.uninstall_name = unquoted(atom);
-        } else if (atom.strip_prefix("R:\"", 0x7FFFFFFF)) {
-            atom.remove_trailing_char('"');
-            into.run_after = atom;
-        } else {
-            complaint = String("Illegal command line atom:\n") + atom;
+        if (problem != nullptr) {
+            complaint = problem;
+            complaint.append(atom);
             return false;
         }
     }
