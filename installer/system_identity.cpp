@@ -27,31 +27,32 @@ std::uint32_t system_bit(const SystemVersion& version) {
 
 String system_name(const SystemVersion& version) {
     String name("Windows ");
-    switch (version.platform) {
-    case 0:
-        name.append_format("%u.%u", version.major, version.minor);
+    const char* known = nullptr;
+    switch (system_bit(version)) {
+    case system_windows_95:
+        known = "95";
         break;
-    case 1:
-        if (version.major != 4)
-            name.append_format("9x %u.%u", version.major, version.minor);
-        else if (version.minor <= 9)
-            name.append("95");
-        else if (version.minor >= 90)
-            name.append("ME");
-        else
-            name.append("98");
+    case system_windows_98:
+        known = "98";
         break;
-    case 2:
-        if (version.major == 5 && version.minor == 0)
-            name.append("2000");
-        else if (version.major == 5 && version.minor == 1)
-            name.append("XP");
-        else
-            name.append_format("NT %u.%u", version.major, version.minor);
+    case system_windows_me:
+        known = "ME";
+        break;
+    case system_windows_2000:
+        known = "2000";
+        break;
+    case system_windows_xp:
+        known = "XP";
         break;
     default:
         break;
     }
+    // The others by their numbers, as each platform's line names them.
+    static const char* const numbered[] = {"%u.%u", "9x %u.%u", "NT %u.%u"};
+    if (known != nullptr)
+        name.append(known);
+    else if (version.platform <= 2)
+        name.append_format(numbered[version.platform], version.major, version.minor);
     if (version.service_pack.first_char() != ' ')
         name.append(' ');
     name.append(version.service_pack);
