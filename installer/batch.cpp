@@ -1,44 +1,29 @@
 #include "installer/batch.h"
 
+#include <cstring>
+
 #include "core/path.h"
 
 namespace {
 
-// The SET lines that every batch has, in their order, before the last one.
-struct SetLine {
-    const char* name;
-    DirectoryVariable variable;
+// The variables of the SET lines, in their order, each named as the variable is
+// without its percent signs; the first two only when the installation directory is
+// known.
+constexpr DirectoryVariable set_lines[] = {
+    DirectoryVariable::install_dir,      DirectoryVariable::install_drive,
+    DirectoryVariable::shared_dir,       DirectoryVariable::installer_filepath,
+    DirectoryVariable::installer_dir,    DirectoryVariable::installer_filename,
+    DirectoryVariable::installer_drive,  DirectoryVariable::system_dir,
+    DirectoryVariable::device_dir,       DirectoryVariable::media_dir,
+    DirectoryVariable::favorites_dir,    DirectoryVariable::favorites_all_dir,
+    DirectoryVariable::font_dir,         DirectoryVariable::desktop_dir,
+    DirectoryVariable::desktop_all_dir,  DirectoryVariable::document_dir,
+    DirectoryVariable::document_all_dir, DirectoryVariable::programs_dir,
+    DirectoryVariable::start_menu_dir,   DirectoryVariable::start_menu_all_dir,
+    DirectoryVariable::sm_programs_dir,  DirectoryVariable::sm_programs_all_dir,
+    DirectoryVariable::startup_dir,      DirectoryVariable::startup_all_dir,
+    DirectoryVariable::boot_drive,       DirectoryVariable::common_dir,
 };
-
-constexpr SetLine machine_lines[] = {
-    {"SharedDir", DirectoryVariable::shared_dir},
-    {"InstallerFilepath", DirectoryVariable::installer_filepath},
-    {"InstallerDir", DirectoryVariable::installer_dir},
-    {"InstallerFilename", DirectoryVariable::installer_filename},
-    {"InstallerDrive", DirectoryVariable::installer_drive},
-    {"SystemDir", DirectoryVariable::system_dir},
-    {"DeviceDir", DirectoryVariable::device_dir},
-    {"MediaDir", DirectoryVariable::media_dir},
-    {"FavoritesDir", DirectoryVariable::favorites_dir},
-    {"FavoritesAllDir", DirectoryVariable::favorites_all_dir},
-    {"FontDir", DirectoryVariable::font_dir},
-    {"DesktopDir", DirectoryVariable::desktop_dir},
-    {"DesktopAllDir", DirectoryVariable::desktop_all_dir},
-    {"DocumentDir", DirectoryVariable::document_dir},
-    {"DocumentAllDir", DirectoryVariable::document_all_dir},
-    {"ProgramsDir", DirectoryVariable::programs_dir},
-    {"StartMenuDir", DirectoryVariable::start_menu_dir},
-    {"StartMenuAllDir", DirectoryVariable::start_menu_all_dir},
-    {"SMProgramsDir", DirectoryVariable::sm_programs_dir},
-    {"SMProgramsAllDir", DirectoryVariable::sm_programs_all_dir},
-    {"StartupDir", DirectoryVariable::startup_dir},
-    {"StartupAllDir", DirectoryVariable::startup_all_dir},
-    {"BootDrive", DirectoryVariable::boot_drive},
-};
-
-void append_set_line(String& text, const char* name, const String& value, const char* line_end = "\n") {
-    text.append_format("SET %s=%s%s", name, value.c_str(), line_end);
-}
 
 // The variable `%InstallerDrive%` is the bare letter; the batch's InstallerDrive
 // has the colon, like InstallDrive and BootDrive.
@@ -74,16 +59,14 @@ String without_pause_lines(const String& batch_text) {
 
 String batch_file_text(const DirectoryValues& values, const String& batch_text, bool drop_pauses) {
     String text("@echo off\n");
-    if (!values.install_directory.is_empty()) {
-        append_set_line(text, "InstallDir", values.install_directory);
-        // A directory without a drive letter (a network path) gives an empty value.
-        append_set_line(text, "InstallDrive",
-                        directory_variable_value(values, DirectoryVariable::install_drive));
+    // A directory without a drive letter (a network path) gives an empty InstallDrive.
+    constexpr int count = sizeof set_lines / sizeof set_lines[0];
+    for (int i = values.install_directory.is_empty() ? 2 : 0; i < count; ++i) {
+        const char* name = directory_variable_text(set_lines[i]);
+        String value = batch_value(values, set_lines[i]);
+        text.append_format("SET %.*s=%s%s", static_cast<int>(std::strlen(name)) - 2, name + 1, value.c_str(),
+                           i == count - 1 ? "\r\n" : "\n");
     }
-    for (const SetLine& line : machine_lines)
-        append_set_line(text, line.name, batch_value(values, line.variable));
-    append_set_line(text, "CommonDir", directory_variable_value(values, DirectoryVariable::common_dir),
-                    "\r\n");
     if (drop_pauses)
         text.append(without_pause_lines(batch_text));
     else

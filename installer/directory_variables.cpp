@@ -45,6 +45,10 @@ String installer_folder_of(const String& installer_path) {
     return installer_path.substring(0, last);
 }
 
+const char* directory_variable_text(DirectoryVariable variable) {
+    return variable_names[static_cast<int>(variable)];
+}
+
 String directory_variable_value(const DirectoryValues& values, DirectoryVariable variable) {
     auto index = static_cast<unsigned>(variable);
     if (index < sizeof variable_folders && variable_folders[index] != variable_folder::none)

@@ -39,7 +39,7 @@
     X(temp, "%Temp%", temp)                                                                                  \
     X(win_dir, "%WinDir%", windows)
 
-enum class DirectoryVariable {
+enum class DirectoryVariable : unsigned char {
 #define VARNOOK_DIRECTORY_VARIABLE_ENUM(name, text, folder) name,
     VARNOOK_DIRECTORY_VARIABLES(VARNOOK_DIRECTORY_VARIABLE_ENUM)
 #undef VARNOOK_DIRECTORY_VARIABLE_ENUM
@@ -52,6 +52,9 @@ struct DirectoryValues {
     const String& install_directory; // empty before it is chosen
     const String& shared_folder;
 };
+
+// The variable as texts name it, between percent signs: "%InstallDir%".
+const char* directory_variable_text(DirectoryVariable variable);
 
 // The text a variable stands for now.
 String directory_variable_value(const DirectoryValues& values, DirectoryVariable variable);
