@@ -16,12 +16,13 @@ bool keeps_backup(const String& old_text, const String& new_text) {
     return !is_blank(old_text) && old_text.compare(new_text, false) != 0;
 }
 
-bool applies_to_language(const FileAssociation& association, const String& language) {
-    return association.language.is_empty() || association.language == language;
+bool applies_to_language(const FileAssociation& association, const String* language) {
+    if (association.language.is_empty())
+        return true;
+    return language != nullptr && association.language == *language;
 }
 
-String association_line(const String& extension, const String& file_type, const String& verb) {
-    String line;
-    line.format("%s~!~%s~!~%s\r\n", extension.c_str(), file_type.c_str(), verb.c_str());
-    return line;
+void append_association_line(String& record, const String& extension, const String& file_type,
+                             const String& verb) {
+    record.append_format("%s~!~%s~!~%s\r\n", extension.c_str(), file_type.c_str(), verb.c_str());
 }

@@ -21,12 +21,14 @@ String backup_value_name(const String& product_name);
 // ignored).
 bool keeps_backup(const String& old_text, const String& new_text);
 
-// Whether the entry is made for the chosen language: entries without a language are
-// made for every one, others only for the language of exactly that name.
-bool applies_to_language(const FileAssociation& association, const String& language);
+// Whether the entry is made for the chosen language (null when none is): entries
+// without a language are made for every one, others only for the language of exactly
+// that name.
+bool applies_to_language(const FileAssociation& association, const String* language);
 
-// The line of Uninstall.DAT's [Associations] section for one association.
-String association_line(const String& extension, const String& file_type, const String& verb);
+// Appends the line of Uninstall.DAT's [Associations] section for one association.
+void append_association_line(String& record, const String& extension, const String& file_type,
+                             const String& verb);
 
 // Makes every association of the script that has an extension and applies to the
 // chosen language. Each one tried adds its line to the association record; each

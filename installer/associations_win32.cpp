@@ -73,8 +73,7 @@ Outcome associate(InstallRun& run, const FileAssociation& entry, const String& e
 } // namespace
 
 void create_associations(InstallRun& run) {
-    const String* chosen = run.languages.names.element(run.languages.current);
-    const String language = chosen != nullptr ? *chosen : String();
+    const String* language = run.languages.names.element(run.languages.current);
     for (int32_t i = 0; i < run.script.associations.count(); ++i) {
         const FileAssociation& entry = run.script.associations.at(i);
         if (entry.extension.is_empty() || !applies_to_language(entry, language))
@@ -84,7 +83,7 @@ void create_associations(InstallRun& run) {
         Outcome outcome = associate(run, entry, extension, file_type);
         if (outcome == Outcome::skipped)
             continue;
-        run.association_record.append(association_line(extension, file_type, entry.verb));
+        append_association_line(run.association_record, extension, file_type, entry.verb);
         if (outcome == Outcome::failed)
             run.error_report.append_format("Failed to associate file type:  \"%s\".\r\n\r\n",
                                            extension.c_str());

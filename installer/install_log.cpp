@@ -15,7 +15,7 @@ String install_log_block(InstallRun& run, const String& date, bool reinstall) {
     if (run.flags.has(flag_uninstall_support))
         block.append_format("Install type: %s\r\n", reinstall ? "Reinstall" : "New");
     block.append_format("Install location: %s\r\n", run.install_directory.c_str());
-    block.append_format("Installer version: %.1f\r\n", 10.0);
+    block.append("Installer version: 10.0\r\n");
     if (!is_blank(run.script.display_version))
         block.append_format("Product version: %s\r\n", run.script.display_version.c_str());
     block.append("\r\n");

@@ -291,7 +291,7 @@ bool all_users(const InstallRun& run) {
 
 void note_uninstaller_link(InstallRun& run, bool made, const String& link) {
     if (!made) {
-        run.error_report.append(write_failure_line(run, link.c_str(), system_error_text()));
+        report_write_failure(run, link.c_str());
         return;
     }
     if (run.flags.has(flag_report_every_file))
@@ -385,12 +385,11 @@ void run_install_sequence(InstallRun& run) {
     stage_wait(run);
     status(run, string_status_shortcuts, 90);
     if (uninstall_support && run.flags.has(flag_uninstaller_desktop_shortcut)) {
-        ShortcutEntry entry;
+        ShortcutEntry& entry = run.shortcuts.add_copy(nullptr);
         entry.desktop = true;
         entry.target = uninstaller_path(run);
         entry.arguments = uninstaller_arguments(run);
         entry.name = language_string(run, string_uninstall_shortcut);
-        run.shortcuts.add(entry);
     }
     create_shortcuts(run);
     if (uninstall_support)

@@ -57,3 +57,7 @@ void place_next_file(InstallRun& run, std::int32_t index);
 // written now (Windows only).
 bool write_installed_file(InstallRun& run, const char* path, const char* data, std::int32_t size,
                           const TimeStamp& time, std::uint32_t attributes, bool allow_restart_replacement);
+
+// Appends the line telling that `path` could not be written, with the system's text
+// for the last failure, to the error report (Windows only).
+void report_write_failure(RunState& run, const char* path);

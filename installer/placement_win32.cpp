@@ -123,6 +123,10 @@ void set_file_time(const char* path, const TimeStamp& time) {
 
 } // namespace
 
+void report_write_failure(RunState& run, const char* path) {
+    run.error_report.append(write_failure_line(run, path, system_error_text()));
+}
+
 bool write_installed_file(InstallRun& run, const char* path, const char* data, std::int32_t size,
                           const TimeStamp& time, std::uint32_t attributes, bool allow_restart_replacement) {
     if (size < 0)
@@ -144,7 +148,7 @@ bool write_installed_file(InstallRun& run, const char* path, const char* data, s
     }
     if (!verified && written) {
         clear_system_error();
-        run.error_report.append(write_failure_line(run, path, system_error_text()));
+        report_write_failure(run, path);
         return false;
     }
     if (!verified) {
@@ -215,7 +219,7 @@ void place_file(InstallRun& run, FileRecord& record) {
 
     if (kind == destination_font) {
         if (AddFontResourceA(name_of(path.c_str()).c_str()) == 0) {
-            run.error_report.append(write_failure_line(run, path.c_str(), system_error_text()));
+            report_write_failure(run, path.c_str());
             return;
         }
         if (!permanent) {

@@ -4,6 +4,7 @@
 #include "core/path.h"
 #include "core/win32.h"
 #include "installer/failure.h"
+#include "installer/placement.h"
 #include "installer/run_state.h"
 #include "ui/services.h"
 
@@ -113,7 +114,7 @@ void make_noted_link(InstallRun& run, const String& folder, const char* name, co
                      const char* report_format, const ShortcutEntry& entry) {
     String link_path = join(folder.c_str(), name);
     if (!make_link(link_path, link)) {
-        run.error_report.append(write_failure_line(run, link_path.c_str(), system_error_text()));
+        report_write_failure(run, link_path.c_str());
         return;
     }
     if (run.flags.has(flag_report_every_file))
