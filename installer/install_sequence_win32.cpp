@@ -289,30 +289,18 @@ bool all_users(const InstallRun& run) {
     return run.script.shortcut_mode == 1;
 }
 
-void note_uninstaller_link(InstallRun& run, bool made, const String& link) {
-    if (!made) {
-        report_write_failure(run, link.c_str());
-        return;
-    }
-    if (run.flags.has(flag_report_every_file))
-        run.install_report.append_format("Uninstaller Shortcut -> %s\r\n", link.c_str());
-    run.record.record(link.c_str(), RecordKind::file);
-}
-
 void make_uninstaller_shortcuts(InstallRun& run) {
     String target = uninstaller_path(run);
     String no_icon;
     LinkContents link{target, uninstaller_arguments(run), run.install_directory, no_icon};
     String name = language_string(run, string_uninstall_shortcut);
-    String made;
+    const char* report = "Uninstaller Shortcut -> %s\r\n";
     if (run.flags.has(flag_uninstaller_start_menu_shortcut)) {
         String relative = join(run.script.start_menu.c_str(), name.c_str());
-        bool ok = make_programs_link(*run.folders, all_users(run), relative.c_str(), link, made);
-        note_uninstaller_link(run, ok, made);
+        make_noted_link(run, shortcut_folder(*run.folders, all_users(run), SpecialFolder::programs),
+                        relative.c_str(), link, report, nullptr, false);
     }
-    made = join(run.uninstall_folder.c_str(), name.c_str());
-    bool ok = make_link(made, link);
-    note_uninstaller_link(run, ok, made);
+    make_noted_link(run, run.uninstall_folder, name.c_str(), link, report, nullptr, false);
 }
 
 void create_product_key(InstallRun& run) {

@@ -31,10 +31,13 @@ bool make_link(String& link_path, const LinkContents& link);
 // The user's folder `user_folder` (desktop, programs or startup), or all users' one.
 String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolder user_folder);
 
-// A link at `relative_name` (start-menu folder, backslash, name) below the Start Menu
-// Programs folder (all users' or the user's); `link_path` gets the link's full path.
-bool make_programs_link(const FolderSource& folders, bool all_users, const char* relative_name,
-                        const LinkContents& link, String& link_path);
+// Makes the link `name` in `folder` and notes what it leaves in the run. When it is
+// made: with the per-file report flag, `report_format` with `report_name` (the link's
+// path when null) and the link's path in the install report, and the link in the
+// uninstall record unless `permanent`. When not: the write-failure line in the error
+// report.
+void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
+                     const char* report_format, const char* report_name, bool permanent);
 
 // Makes every link of the run's shortcut list, with the installation directory as
 // working directory, for all users when the script's shortcut mode is 1. What was

@@ -108,21 +108,6 @@ bool save_link(const String& link_path, const LinkContents& link, DWORD& error) 
     return !failed_with(file->Save(wide_path, TRUE), error);
 }
 
-// Makes the link `name` in `folder` and notes what it leaves in the run: the report
-// line and the record line, or the failure line.
-void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
-                     const char* report_format, const ShortcutEntry& entry) {
-    String link_path = join(folder.c_str(), name);
-    if (!make_link(link_path, link)) {
-        report_write_failure(run, link_path.c_str());
-        return;
-    }
-    if (run.flags.has(flag_report_every_file))
-        run.install_report.append_format(report_format, entry.name.c_str(), link_path.c_str());
-    if (!entry.permanent)
-        run.record.record(link_path.c_str(), RecordKind::file);
-}
-
 // The script's folder on the desktop, for the desktop links of every entry: made and
 // recorded the first time an entry asks for it.
 class DesktopFolder {
@@ -172,10 +157,18 @@ String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolde
     return special_folder(folders, static_cast<SpecialFolder>(static_cast<int>(user_folder) + all_users));
 }
 
-bool make_programs_link(const FolderSource& folders, bool all_users, const char* relative_name,
-                        const LinkContents& link, String& link_path) {
-    link_path = join(shortcut_folder(folders, all_users, SpecialFolder::programs).c_str(), relative_name);
-    return make_link(link_path, link);
+void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
+                     const char* report_format, const char* report_name, bool permanent) {
+    String link_path = join(folder.c_str(), name);
+    if (!make_link(link_path, link)) {
+        report_write_failure(run, link_path.c_str());
+        return;
+    }
+    if (run.flags.has(flag_report_every_file))
+        run.install_report.append_format(
+            report_format, report_name != nullptr ? report_name : link_path.c_str(), link_path.c_str());
+    if (!permanent)
+        run.record.record(link_path.c_str(), RecordKind::file);
 }
 
 void create_shortcuts(InstallRun& run) {
@@ -192,18 +185,21 @@ void create_shortcuts(InstallRun& run) {
             run.shortcuts_changed = true;
             if (!desktop_folder.is_named())
                 make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::desktop),
-                                entry.name.c_str(), link, "Desktop Shortcut(%s) -> %s\r\n", entry);
+                                entry.name.c_str(), link, "Desktop Shortcut(%s) -> %s\r\n",
+                                entry.name.c_str(), entry.permanent);
             else
                 make_noted_link(run, desktop_folder.path(run), entry.name.c_str(), link,
-                                "Desktop Folder Shortcut(%s) -> %s\r\n", entry);
+                                "Desktop Folder Shortcut(%s) -> %s\r\n", entry.name.c_str(), entry.permanent);
         }
         if (entry.start_menu) {
             String relative = join(run.script.start_menu.c_str(), entry.name.c_str());
             make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::programs),
-                            relative.c_str(), link, "Start Menu Shortcut(%s) -> %s\r\n", entry);
+                            relative.c_str(), link, "Start Menu Shortcut(%s) -> %s\r\n", entry.name.c_str(),
+                            entry.permanent);
         }
         if (entry.startup)
             make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::startup),
-                            entry.name.c_str(), link, "Startup Shortcut(%s) -> %s\r\n", entry);
+                            entry.name.c_str(), link, "Startup Shortcut(%s) -> %s\r\n", entry.name.c_str(),
+                            entry.permanent);
     }
 }
