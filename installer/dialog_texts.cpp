@@ -1,39 +1,19 @@
 #include "installer/dialog_texts.h"
 
 LanguageStringNumber language_string_number(DialogText which) {
-    switch (which) {
-    case DialogText::confirm:
+    // In the order of DialogText.
+    static constexpr unsigned char numbers[] = {
+        string_button_continue, string_button_cancel,   string_directory_caption, string_directory_label,
+        string_button_browse,   string_licence_caption, string_licence_accept,    string_licence_decline,
+        string_licence_label,   string_readme_caption,  string_readme_label,      string_progress_caption,
+        string_progress_label,  string_cancel_question, string_question_caption,
+    };
+    static_assert(sizeof numbers == static_cast<int>(DialogText::question_caption) + 1,
+                  "one number per text");
+    auto index = static_cast<unsigned>(which);
+    if (index >= sizeof numbers)
         return string_button_continue;
-    case DialogText::cancel:
-        return string_button_cancel;
-    case DialogText::directory_caption:
-        return string_directory_caption;
-    case DialogText::directory_label:
-        return string_directory_label;
-    case DialogText::browse:
-        return string_button_browse;
-    case DialogText::licence_caption:
-        return string_licence_caption;
-    case DialogText::licence_accept:
-        return string_licence_accept;
-    case DialogText::licence_decline:
-        return string_licence_decline;
-    case DialogText::licence_label:
-        return string_licence_label;
-    case DialogText::readme_caption:
-        return string_readme_caption;
-    case DialogText::readme_label:
-        return string_readme_label;
-    case DialogText::progress_caption:
-        return string_progress_caption;
-    case DialogText::progress_label:
-        return string_progress_label;
-    case DialogText::cancel_question:
-        return string_cancel_question;
-    case DialogText::question_caption:
-        return string_question_caption;
-    }
-    return string_button_continue;
+    return static_cast<LanguageStringNumber>(numbers[index]);
 }
 
 String LanguageDialogTexts::text(DialogText which) {
