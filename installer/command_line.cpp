@@ -2,8 +2,7 @@
 
 #include <utility>
 
-bool parse_command_line(const String& text, CommandLine& into, String& complaint) {
-    String rest(text);
+bool parse_command_line(String rest, CommandLine& into, String& complaint) {
     for (int atoms = 0; atoms < max_command_line_atoms && !rest.is_empty(); ++atoms) {
         String atom;
         rest.take_token(atom);

@@ -17,7 +17,7 @@ struct CommandLine {
 // Only this many atoms are examined; later ones are ignored.
 constexpr int max_command_line_atoms = 19;
 
-// Reads `text` into `into`, later switches overwriting earlier ones. On a bad atom
+// Reads the command line `text` into `into`, later switches overwriting earlier ones. On a bad atom
 // returns false with `complaint` set to the first line of the usage message, e.g.
 // "Illegal command line atom:\nx".
-bool parse_command_line(const String& text, CommandLine& into, String& complaint);
+bool parse_command_line(String text, CommandLine& into, String& complaint);

@@ -164,6 +164,13 @@ bool ask_reinstall(InstallRun& run, const ExistingInstallation& existing) {
     return true;
 }
 
+// The box for a directory that cannot be used: language string `number`, the
+// directory and, when given, the system's text after an empty line.
+void directory_error(InstallRun& run, std::int32_t number, const String& directory, const char* error) {
+    error_box(run, "%s\r\n%s%s%s", language_string(run, number).c_str(), directory.c_str(),
+              error != nullptr ? "\r\n\r\n" : "", error != nullptr ? error : "");
+}
+
 bool is_valid_install_path(const String& directory) {
     return valid_path_chars(directory.c_str(), 0) && is_rooted(directory.c_str());
 }
@@ -174,7 +181,7 @@ bool accept_directory(InstallRun& run, const String& directory) {
     if (directory.is_empty())
         return false;
     if (!is_valid_install_path(directory)) {
-        error_box(run, "%s\r\n%s", language_string(run, string_directory_invalid).c_str(), directory.c_str());
+        directory_error(run, string_directory_invalid, directory, nullptr);
         return false;
     }
     char letter = drive_letter(directory.c_str());
@@ -215,8 +222,7 @@ bool accept_directory(InstallRun& run, const String& directory) {
     if (!exists && !run.system->create_folder(directory.c_str())) {
         String error(system_error_text());
         error.trim();
-        error_box(run, "%s\r\n%s\r\n\r\n%s", language_string(run, string_directory_create_failed).c_str(),
-                  directory.c_str(), error.c_str());
+        directory_error(run, string_directory_create_failed, directory, error.c_str());
         return false;
     }
     return true;

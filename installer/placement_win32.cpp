@@ -181,10 +181,9 @@ void place_file(InstallRun& run, FileRecord& record) {
     bool recorded = !permanent && !run.flags.has(flag_remove_whole_directory);
 
     if (kind == destination_shared || kind == destination_system) {
-        String entry(path);
+        String& entry = run.shared_files.add(path);
         if (kind == destination_system || permanent)
             entry.append(' ');
-        run.shared_files.add(entry);
     }
 
     bool exists = file_exists(path.c_str());
