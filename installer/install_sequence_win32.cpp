@@ -123,16 +123,11 @@ void ask_welcome(InstallRun& run) {
 void show_pages(InstallRun& run, std::int32_t introduction, const Vector<String>& pages, bool licence) {
     if (run.automatic)
         return;
-    Vector<String> all;
-    all.add(language_string(run, introduction));
-    for (int32_t i = 0; i < pages.count(); ++i)
-        all.add(*pages.element(i));
-    for (int32_t i = 0; i < all.count(); ++i) {
-        String page(all.at(i));
+    for (int32_t i = -1; i < pages.count(); ++i) {
+        String page = i < 0 ? language_string(run, introduction) : *pages.element(i);
         if (is_blank(page))
             continue;
-        page.replace("<product>", run.product_name.c_str(), String::match_ignore_case);
-        page.replace("<os>", run.languages.windows_folder.c_str(), String::match_ignore_case);
+        replace_placeholders(page, run.languages, run.product_name);
         bool go_on = licence ? run.prompt->show_licence(page) : run.prompt->show_readme(page);
         if (!go_on)
             leave(run);

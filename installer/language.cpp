@@ -15,9 +15,13 @@ String language_string(LanguageTables& tables, const String& product_name, std::
     String* text = texts->element(tables.current);
     if (text == nullptr)
         return String();
-    text->replace("<product>", product_name.c_str(), match_ignore_case, 0, 0x7FFFFFFF);
-    text->replace("<os>", tables.windows_folder.c_str(), match_ignore_case, 0, 0x7FFFFFFF);
+    replace_placeholders(*text, tables, product_name);
     return *text;
+}
+
+void replace_placeholders(String& text, const LanguageTables& tables, const String& product_name) {
+    text.replace("<product>", product_name.c_str(), match_ignore_case, 0, 0x7FFFFFFF);
+    text.replace("<os>", tables.windows_folder.c_str(), match_ignore_case, 0, 0x7FFFFFFF);
 }
 
 bool takes_conversions(const String& format, const char* conversions) {

@@ -23,6 +23,10 @@ struct LanguageTables {
 // replacement is made in the stored text. Out of range: an empty text.
 String language_string(LanguageTables& tables, const String& product_name, std::int32_t number);
 
+// Replaces every "<product>" in `text` by `product_name`, then every "<os>" by the
+// Windows folder (case ignored).
+void replace_placeholders(String& text, const LanguageTables& tables, const String& product_name);
+
 // Whether `format` holds exactly the printf conversions `conversions` names, in that
 // order ("dc": one %d, then one %c); "%%" is not a conversion. A product's text is
 // only formatted when it does, so that a reworded text can never read arguments that
