@@ -7,7 +7,8 @@
 #include "installer/command_line.h"
 #include "installer/run_state.h"
 
-// What the command line asks of an installation: /a, /d:, /n:, /r:.
+// What the command line asks of an installation: /a, /d:, /n:, /r:. `options` may be
+// the run's own.
 void apply_command_line(const CommandLine& options, InstallRun& run);
 
 // The whole start-up. Never returns.

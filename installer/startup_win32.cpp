@@ -67,7 +67,8 @@ void run_startup(void* instance, const char* command_line) {
     prompt.set_texts(texts);
     start_run(run, instance, prompt);
 
-    CommandLine options;
+    // Read straight into the run's own copy.
+    CommandLine& options = run.options;
     String complaint;
     if (!parse_command_line(String(command_line), options, complaint))
         usage_error(run, complaint.c_str());
