@@ -49,7 +49,7 @@ Outcome associate(InstallRun& run, const FileAssociation& entry, const String& e
 
     if (!is_blank(entry.default_icon)) {
         String icon = entry.default_icon;
-        expand_directory_variables(icon, directory_values(run));
+        expand_directory_variables(icon, run);
         if (key.open_child("DefaultIcon", 0) == RegistryKey::open_failed)
             return Outcome::failed;
         replace_default(key, icon, backup);
@@ -66,7 +66,7 @@ Outcome associate(InstallRun& run, const FileAssociation& entry, const String& e
     if (key.open_child("command", 0) == RegistryKey::open_failed)
         return Outcome::failed;
     String command = entry.command;
-    expand_directory_variables(command, directory_values(run));
+    expand_directory_variables(command, run);
     return replace_default(key, command, backup) ? Outcome::made : Outcome::failed;
 }
 

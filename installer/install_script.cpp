@@ -62,7 +62,7 @@ void resolve_default_directory(InstallRun& run, bool given) {
     if (given) {
         directory.replace("<os>", special_folder(*run.folders, SpecialFolder::windows).c_str(),
                           String::match_ignore_case);
-        expand_directory_variables(directory, directory_values(run));
+        expand_directory_variables(directory, run);
     }
     if (directory.compare("<master>", false) == 0)
         return;

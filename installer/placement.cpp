@@ -44,7 +44,7 @@ FileDestination file_destination(const InstallRun& run, FileRecord& record) {
         return destination;
     }
     String target(record.target_path);
-    expand_directory_variables(target, directory_values(run));
+    expand_directory_variables(target, run);
     const String& base =
         record.destination == destination_shared ? run.script.shared_path : run.install_directory;
     make_absolute(target, base.c_str());

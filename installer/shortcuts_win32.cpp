@@ -178,7 +178,7 @@ void create_shortcuts(InstallRun& run) {
     for (int32_t i = 0; i < run.shortcuts.count(); ++i) {
         const ShortcutEntry& entry = run.shortcuts.at(i);
         LinkContents link{entry.target, entry.arguments, run.install_directory, entry.icon};
-        expand_directory_variables(link.arguments, directory_values(run));
+        expand_directory_variables(link.arguments, run);
 
         if (entry.desktop) {
             // Whether or not the link can be made, the desktop is to be shown afresh.
