@@ -31,7 +31,8 @@
 
 namespace {
 
-[[noreturn]] void leave(InstallRun& run) {
+// Out of line: from its dozen callers a call to it is shorter than the call to shutdown.
+[[noreturn]] __attribute__((noinline)) void leave(InstallRun& run) {
     shutdown(run.windows);
 }
 
