@@ -359,11 +359,11 @@ void run_install_sequence(InstallRun& run) {
     status(run, string_status_preparing);
     gather_file_data(run);
     run.stage_started = tick_count();
-    run.uninstall_folder = run.script.uninstall_subdir.is_empty()
-                               ? run.install_directory
-                               : join(run.install_directory.c_str(), run.script.uninstall_subdir.c_str());
-    if (!run.script.uninstall_subdir.is_empty())
+    run.uninstall_folder = run.install_directory;
+    if (!run.script.uninstall_subdir.is_empty()) {
+        run.uninstall_folder = join(run.install_directory.c_str(), run.script.uninstall_subdir.c_str());
         run.system->create_folder(run.uninstall_folder.c_str());
+    }
 
     // Placing: from here on, what is placed stays.
     process_deletions(run);
