@@ -77,11 +77,10 @@ void read_install_script(InstallRun& run, const String& bytes, ShowBackground sh
     run.flags = script.flags;
     if (script.flags.has(flag_automatic))
         run.automatic = true;
+    // Moved: the script's own lists are left empty.
     run.languages.names = std::move(script.language_names);
     run.languages.strings = std::move(script.language_strings);
     run.languages.current = 0;
-    script.language_names.clear();
-    script.language_strings.clear();
     // Before any text is shown: a text's "<product>" is replaced in the stored text
     // the first time it is asked for, so the name must be there by then.
     bool directory_given = !script.default_directory.is_empty();
