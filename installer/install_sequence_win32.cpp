@@ -224,12 +224,14 @@ bool accept_directory(InstallRun& run, const String& directory) {
     return true;
 }
 
+// The run's directory holds each candidate while it is being chosen: nothing reads it
+// before the choice is made.
 void choose_install_directory(InstallRun& run) {
-    String directory = run.options.install_directory.is_empty() ? run.script.default_directory
-                                                                : run.options.install_directory;
+    String& directory = run.install_directory;
+    directory = run.options.install_directory.is_empty() ? run.script.default_directory
+                                                         : run.options.install_directory;
     if (run.automatic || !run.flags.has(flag_directory_dialog)) {
         run.system->create_folder(directory.c_str());
-        run.install_directory = directory;
         return;
     }
     for (;;) {
@@ -237,9 +239,8 @@ void choose_install_directory(InstallRun& run) {
             leave(run);
         directory.trim();
         if (accept_directory(run, directory))
-            break;
+            return;
     }
-    run.install_directory = directory;
 }
 
 void run_script_batch(InstallRun& run, const String& batch, int quiet_flag) {
