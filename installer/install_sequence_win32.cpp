@@ -297,7 +297,7 @@ void make_uninstaller_shortcuts(InstallRun& run) {
     String no_icon;
     LinkContents link{target, uninstaller_arguments(run), run.install_directory, no_icon};
     String name = language_string(run, string_uninstall_shortcut);
-    const char* report = "Uninstaller Shortcut -> %s\r\n";
+    const char* report = "Uninstaller ";
     if (run.flags.has(flag_uninstaller_start_menu_shortcut)) {
         String relative = join(run.script.start_menu.c_str(), name.c_str());
         make_noted_link(run, shortcut_folder(*run.folders, all_users(run), SpecialFolder::programs),

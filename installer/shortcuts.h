@@ -32,12 +32,12 @@ bool make_link(String& link_path, const LinkContents& link);
 String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolder user_folder);
 
 // Makes the link `name` in `folder` and notes what it leaves in the run. When it is
-// made: with the per-file report flag, `report_format` with `report_name` (the link's
-// path when null) and the link's path in the install report, and the link in the
-// uninstall record unless `permanent`. When not: the write-failure line in the error
-// report.
+// made: with the per-file report flag, the line "<kind>Shortcut(<report_name>) -> <path>"
+// ("<kind>Shortcut -> <path>" when `report_name` is null) in the install report, and
+// the link in the uninstall record unless `permanent`. When not: the write-failure
+// line in the error report.
 void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
-                     const char* report_format, const char* report_name, bool permanent);
+                     const char* report_kind, const char* report_name, bool permanent);
 
 // Makes every link of the run's shortcut list, with the installation directory as
 // working directory, for all users when the script's shortcut mode is 1. What was

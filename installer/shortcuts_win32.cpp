@@ -158,7 +158,7 @@ String shortcut_folder(const FolderSource& folders, bool all_users, SpecialFolde
 }
 
 void make_noted_link(InstallRun& run, const String& folder, const char* name, const LinkContents& link,
-                     const char* report_format, const char* report_name, bool permanent) {
+                     const char* report_kind, const char* report_name, bool permanent) {
     String link_path = join(folder.c_str(), name);
     if (!make_link(link_path, link)) {
         report_write_failure(run, link_path.c_str());
@@ -166,7 +166,8 @@ void make_noted_link(InstallRun& run, const String& folder, const char* name, co
     }
     if (run.flags.has(flag_report_every_file))
         run.install_report.append_format(
-            report_format, report_name != nullptr ? report_name : link_path.c_str(), link_path.c_str());
+            report_name != nullptr ? "%sShortcut(%s) -> %s\r\n" : "%sShortcut -> %s\r\n", report_kind,
+            report_name != nullptr ? report_name : link_path.c_str(), link_path.c_str());
     if (!permanent)
         run.record.record(link_path.c_str(), RecordKind::file);
 }
@@ -185,21 +186,18 @@ void create_shortcuts(InstallRun& run) {
             run.shortcuts_changed = true;
             if (!desktop_folder.is_named())
                 make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::desktop),
-                                entry.name.c_str(), link, "Desktop Shortcut(%s) -> %s\r\n",
-                                entry.name.c_str(), entry.permanent);
+                                entry.name.c_str(), link, "Desktop ", entry.name.c_str(), entry.permanent);
             else
-                make_noted_link(run, desktop_folder.path(run), entry.name.c_str(), link,
-                                "Desktop Folder Shortcut(%s) -> %s\r\n", entry.name.c_str(), entry.permanent);
+                make_noted_link(run, desktop_folder.path(run), entry.name.c_str(), link, "Desktop Folder ",
+                                entry.name.c_str(), entry.permanent);
         }
         if (entry.start_menu) {
             String relative = join(run.script.start_menu.c_str(), entry.name.c_str());
             make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::programs),
-                            relative.c_str(), link, "Start Menu Shortcut(%s) -> %s\r\n", entry.name.c_str(),
-                            entry.permanent);
+                            relative.c_str(), link, "Start Menu ", entry.name.c_str(), entry.permanent);
         }
         if (entry.startup)
             make_noted_link(run, shortcut_folder(folders, all_users, SpecialFolder::startup),
-                            entry.name.c_str(), link, "Startup Shortcut(%s) -> %s\r\n", entry.name.c_str(),
-                            entry.permanent);
+                            entry.name.c_str(), link, "Startup ", entry.name.c_str(), entry.permanent);
     }
 }
