@@ -38,6 +38,7 @@ bool existing_is_up_to_date(const char* path, const TimeStamp& time) {
 bool replaces_existing(InstallRun& run, const FileRecord& record, const String& path) {
     const char* const replaced = "%s is out of date and will be replaced.\r\n";
     const char* verdict = replaced;
+    const char* older_part = nullptr; // of a system file that stays: what is not newer
     if (record.destination == destination_shared || record.destination == destination_font) {
         if (existing_is_up_to_date(path.c_str(), record.time))
             verdict = "%s is up to date.\r\n";
@@ -47,17 +48,19 @@ bool replaces_existing(InstallRun& run, const FileRecord& record, const String& 
         if (!is_blank(record.version)) {
             String existing = file_version(path.c_str(), true);
             if (!is_blank(existing) && compare_versions(record.version.c_str(), existing.c_str()) <= 0)
-                verdict = "%s was not installed because its version is not newer.\r\n";
+                older_part = "version";
         }
-        if (verdict == replaced) {
+        if (older_part == nullptr) {
             TimeStamp existing_time;
             if (!file_time(path.c_str(), existing_time))
                 return false;
             if (time_is_set(record.time) && compare_time_stamps(existing_time, record.time) >= 0)
-                verdict = "%s was not installed because its date is not newer.\r\n";
+                older_part = "date";
         }
     }
-    run.install_report.append_format(verdict, path.c_str());
+    if (older_part != nullptr)
+        verdict = "%s was not installed because its %s is not newer.\r\n";
+    run.install_report.append_format(verdict, path.c_str(), older_part);
     return verdict == replaced;
 }
 
