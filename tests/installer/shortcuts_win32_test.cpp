@@ -247,4 +247,25 @@ TEST_F(ShellLinks, LinksThatCannotBeMadeAreReportedAndTheRestIsMade) {
     EXPECT_EQ(run_.record.lines(), "~" + desktop_folder + "\r\n" + menu + "\r\n");
 }
 
+TEST_F(ShellLinks, ReportLinesNameTheKindAndTheEntryOrTheLinkAlone) {
+    run_.flags.set(flag_report_every_file);
+    add_entry("Tool").desktop = true;
+    create_shortcuts(run_);
+    // The uninstaller's links name no entry; they are recorded unless permanent.
+    const String no_icon;
+    const LinkContents uninstaller{target_, "/u:\"Vrnk Tools\"", app_, no_icon};
+    make_noted_link(run_, app_, "Uninstall Tool", uninstaller, "Uninstaller ", nullptr, false);
+    make_noted_link(run_, app_, "Kept", uninstaller, "Uninstaller ", nullptr, true);
+
+    EXPECT_STREQ(run_.error_report.c_str(), "");
+    const String desktop = path("User\\Desktop\\Tool.LNK");
+    const String uninstall_link = join(app_.c_str(), "Uninstall Tool.LNK");
+    const String kept = join(app_.c_str(), "Kept.LNK");
+    EXPECT_TRUE(exists(kept));
+    EXPECT_EQ(run_.install_report, "Desktop Shortcut(Tool) -> " + desktop + "\r\n" +
+                                       "Uninstaller Shortcut -> " + uninstall_link + "\r\n" +
+                                       "Uninstaller Shortcut -> " + kept + "\r\n");
+    EXPECT_EQ(run_.record.lines(), desktop + "\r\n" + uninstall_link + "\r\n");
+}
+
 } // namespace
