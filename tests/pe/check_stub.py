@@ -16,11 +16,11 @@ SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "
 LOOKED_UP_AT_RUN_TIME = {b"MoveFileExA", b"GetDiskFreeSpaceExA", b"GradientFill", b"SHChangeNotify",
                          b"OpenProcessToken", b"LookupPrivilegeValueA", b"AdjustTokenPrivileges"}
 MACHINES = {"i386": 0x14C, "amd64": 0x8664}
-# The shipping i686 stub may grow to this many bytes: a little above its size when the
-# budget was set (bench/README.md tells how it got there). The x86-64 build is not
+# The shipping i686 stub may grow to this many bytes: the size of NSIS's smallest x86
+# stub, which it is measured against (bench/README.md tells how it got below it). The x86-64 build is not
 # shipped and has no budget: it grows with the same code as the i686 one, which this
 # check already catches wherever the win32 preset is built.
-SIZE_BUDGETS = {"i386": 114688}
+SIZE_BUDGETS = {"i386": 91136}
 
 
 def version_strings(pe):
