@@ -17,7 +17,9 @@ endfunction()
 # Arguments are pushed, not stored into space reserved in each prologue, which saves
 # about 4 KiB on i686; GCC allows that only without probes of large stack frames,
 # and the probes are not needed: the stub's stack is committed whole when a thread
-# starts (see below).
+# starts (see below). No frame pointer (GCC keeps one on i686 even at -Oz), no copies
+# of loop headers and no saving of call-clobbered registers around calls by the
+# caller: together another 1.5 KiB.
 set(VARNOOK_STUB_COMPILE_OPTIONS
     -Oz -fno-inline-functions-called-once -fno-early-inlining -fno-partial-inlining -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -mno-stack-arg-probe
