@@ -101,9 +101,30 @@ bool gradient_shown(const ScreenCapture& screen) {
            near_colour(screen.at(screen.width() - 1, screen.height() - 1), bottom_colour, 2);
 }
 
+// Pixels of the title's colour in the top 40 rows, left of x = 400 and right of it.
+struct TitlePixels {
+    int left = 0;
+    int stray = 0;
+};
+
+TitlePixels title_pixels(const ScreenCapture& screen, std::uint32_t colour) {
+    TitlePixels found;
+    for (int y = 0; y < 40 && y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.at(x, y) == colour)
+                ++(x < 400 ? found.left : found.stray);
+    return found;
+}
+
+// The window paints its title after the background, and the first text a fresh
+// prefix draws waits for its fonts: the screen is taken once both are there.
+bool gradient_and_title_shown(const ScreenCapture& screen) {
+    return gradient_shown(screen) && title_pixels(screen, title_colour).left > 50;
+}
+
 TEST(BackgroundWindow, TheProductsGradientAndTitleCoverTheScreen) {
     WaitingInstaller installer(coloured_script("<product> Setup", title_colour, top_colour, bottom_colour));
-    ASSERT_TRUE(installer.start(gradient_shown));
+    ASSERT_TRUE(installer.start(gradient_and_title_shown));
     ScreenCapture screen;
     ASSERT_GT(screen.width(), 0);
     FoundWindows found = installer.windows();
@@ -124,13 +145,9 @@ TEST(BackgroundWindow, TheProductsGradientAndTitleCoverTheScreen) {
     EXPECT_NE(screen.at(x, screen.height() / 2), top_colour);
     EXPECT_NE(screen.at(x, screen.height() / 2), bottom_colour);
 
-    int title_pixels = 0, stray = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x2 = 0; x2 < screen.width(); ++x2)
-            if (screen.at(x2, y) == title_colour)
-                ++(x2 < 400 ? title_pixels : stray);
-    EXPECT_GT(title_pixels, 50) << "the title in its colour in the top left corner";
-    EXPECT_EQ(stray, 0) << "\"Demo Tool Setup\" ends well left of x = 400";
+    const TitlePixels title = title_pixels(screen, title_colour);
+    EXPECT_GT(title.left, 50) << "the title in its colour in the top left corner";
+    EXPECT_EQ(title.stray, 0) << "\"Demo Tool Setup\" ends well left of x = 400";
 }
 
 // Pixels off `colour` on a grid over the screen, leaving out the box.
@@ -167,6 +184,11 @@ bool picture_shown(const ScreenCapture& screen) {
            screen.at(screen.width() - 1, screen.height() - 1) == quadrant[3];
 }
 
+// The picture's test gives the title black.
+bool picture_and_title_shown(const ScreenCapture& screen) {
+    return picture_shown(screen) && title_pixels(screen, 0x000000).left > 50;
+}
+
 TEST(BackgroundWindow, ThePictureIsStretchedOverTheScreen) {
     // A 2 x 2 24-bit packed DIB, rows bottom-up, pixels blue, green, red, each row
     // padded to 4 bytes.
@@ -181,7 +203,7 @@ TEST(BackgroundWindow, ThePictureIsStretchedOverTheScreen) {
     script.title_colour = 0x000000;
     script.background_picture = String(dib.data(), static_cast<std::int32_t>(dib.size()));
     WaitingInstaller installer(script);
-    ASSERT_TRUE(installer.start(picture_shown));
+    ASSERT_TRUE(installer.start(picture_and_title_shown));
     ScreenCapture screen;
     ASSERT_GT(screen.width(), 0);
     const int w = screen.width(), h = screen.height();
@@ -192,12 +214,7 @@ TEST(BackgroundWindow, ThePictureIsStretchedOverTheScreen) {
     }
     EXPECT_EQ(screen.at(w - 1, 0), quadrant[1]);
     EXPECT_EQ(screen.at(0, h - 1), quadrant[2]);
-    int title_pixels = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 400; ++x)
-            if (screen.at(x, y) == 0x000000u)
-                ++title_pixels;
-    EXPECT_GT(title_pixels, 50) << "a picture brings the script's title colour";
+    EXPECT_GT(title_pixels(screen, 0x000000).left, 50) << "a picture brings the script's title colour";
 }
 
 bool never(const ScreenCapture&) {
