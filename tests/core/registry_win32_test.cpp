@@ -88,7 +88,14 @@ class Registry : public testing::Test {
     void remove_keys() {
         for (const char* root : {"HKLM\\", "HKCU\\"}) {
             if (reg({"query", root + base_}).exit_code == 0) {
-                EXPECT_EQ(reg({"delete", root + base_, "/f"}).exit_code, 0u) << root << base_;
+                // reg.exe failed here once in many runs, without a word; a second
+                // try tells a passing hitch from a key that cannot be deleted.
+                RunResult deleted = reg({"delete", root + base_, "/f"});
+                if (deleted.exit_code != 0) {
+                    Sleep(200);
+                    RunResult again = reg({"delete", root + base_, "/f"});
+                    EXPECT_EQ(again.exit_code, 0u) << root << base_ << "\n" << deleted.output << again.output;
+                }
             }
         }
     }
