@@ -6,6 +6,7 @@
 // written back and read again: the uninstaller rewrites the file from what it read.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/string.h"
 #include "format/uninstall_data.h"
@@ -36,8 +37,9 @@ void check_accepted_path(const String& path) {
 void check_accepted_key(const String& name) {
     if (name.is_empty() || name.first_char() == '\\' || has_component(name, ".."))
         __builtin_trap();
-    for (int i = 0; i < system_class_key_count; ++i)
-        if (name.compare(system_class_keys[i], false) == 0)
+    // Walked here on its own, not through the check's lookup.
+    for (const char* key = system_class_keys; *key != '\0'; key += std::strlen(key) + 1)
+        if (name.compare(key, false) == 0)
             __builtin_trap();
 }
 

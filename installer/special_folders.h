@@ -38,6 +38,13 @@ enum class SpecialFolder {
 #undef VARNOOK_SPECIAL_FOLDER_ENUM
 };
 
+// How many special folders there are; they are numbered from 0.
+constexpr int special_folder_count = 0
+#define VARNOOK_SPECIAL_FOLDER_COUNT(name, what) +1
+    VARNOOK_SPECIAL_FOLDERS(VARNOOK_SPECIAL_FOLDER_COUNT)
+#undef VARNOOK_SPECIAL_FOLDER_COUNT
+    ;
+
 // What the lookups read from the machine. Every read happens when a lookup asks.
 class FolderSource {
   public:

@@ -2,54 +2,47 @@
 
 #include <cstring>
 
-// The keys of HKEY_CLASSES_ROOT that the system owns, "*" first.
-#define VARNOOK_SYSTEM_CLASS_KEYS(X)                                                                         \
-    X("*")                                                                                                   \
-    X("AllFilesystemObjects")                                                                                \
-    X("AppID")                                                                                               \
-    X("Applications")                                                                                        \
-    X("batfile")                                                                                             \
-    X("CLSID")                                                                                               \
-    X("cmdfile")                                                                                             \
-    X("comfile")                                                                                             \
-    X("Directory")                                                                                           \
-    X("dllfile")                                                                                             \
-    X("Drive")                                                                                               \
-    X("exefile")                                                                                             \
-    X("Folder")                                                                                              \
-    X("htmlfile")                                                                                            \
-    X("inifile")                                                                                             \
-    X("Installer")                                                                                           \
-    X("Interface")                                                                                           \
-    X("lnkfile")                                                                                             \
-    X("MIME")                                                                                                \
-    X("piffile")                                                                                             \
-    X("Protocols")                                                                                           \
-    X("regfile")                                                                                             \
-    X("scrfile")                                                                                             \
-    X("SystemFileAssociations")                                                                              \
-    X("txtfile")                                                                                             \
-    X("TypeLib")                                                                                             \
-    X("Unknown")                                                                                             \
-    X(".bat")                                                                                                \
-    X(".cmd")                                                                                                \
-    X(".com")                                                                                                \
-    X(".dll")                                                                                                \
-    X(".exe")                                                                                                \
-    X(".htm")                                                                                                \
-    X(".html")                                                                                               \
-    X(".ini")                                                                                                \
-    X(".lnk")                                                                                                \
-    X(".pif")                                                                                                \
-    X(".reg")                                                                                                \
-    X(".scr")                                                                                                \
-    X(".sys")                                                                                                \
-    X(".txt")
-
-#define VARNOOK_SYSTEM_CLASS_KEY_ELEMENT(key) key,
-const char* const system_class_keys[] = {VARNOOK_SYSTEM_CLASS_KEYS(VARNOOK_SYSTEM_CLASS_KEY_ELEMENT)};
-#undef VARNOOK_SYSTEM_CLASS_KEY_ELEMENT
-const int system_class_key_count = static_cast<int>(sizeof system_class_keys / sizeof system_class_keys[0]);
+const char system_class_keys[] = "*\0"
+                                 "AllFilesystemObjects\0"
+                                 "AppID\0"
+                                 "Applications\0"
+                                 "batfile\0"
+                                 "CLSID\0"
+                                 "cmdfile\0"
+                                 "comfile\0"
+                                 "Directory\0"
+                                 "dllfile\0"
+                                 "Drive\0"
+                                 "exefile\0"
+                                 "Folder\0"
+                                 "htmlfile\0"
+                                 "inifile\0"
+                                 "Installer\0"
+                                 "Interface\0"
+                                 "lnkfile\0"
+                                 "MIME\0"
+                                 "piffile\0"
+                                 "Protocols\0"
+                                 "regfile\0"
+                                 "scrfile\0"
+                                 "SystemFileAssociations\0"
+                                 "txtfile\0"
+                                 "TypeLib\0"
+                                 "Unknown\0"
+                                 ".bat\0"
+                                 ".cmd\0"
+                                 ".com\0"
+                                 ".dll\0"
+                                 ".exe\0"
+                                 ".htm\0"
+                                 ".html\0"
+                                 ".ini\0"
+                                 ".lnk\0"
+                                 ".pif\0"
+                                 ".reg\0"
+                                 ".scr\0"
+                                 ".sys\0"
+                                 ".txt\0";
 
 namespace {
 
@@ -57,19 +50,13 @@ namespace {
 // each one product's own.
 const char* const com_registries = "AppID\0CLSID\0Interface\0TypeLib\0";
 
-// The system's keys one after another, each ended by its NUL, and an empty one last:
-// the check walks them without a table of pointers.
-#define VARNOOK_SYSTEM_CLASS_KEY_PACKED(key) key "\0"
-const char* const packed_system_class_keys = VARNOOK_SYSTEM_CLASS_KEYS(VARNOOK_SYSTEM_CLASS_KEY_PACKED);
-#undef VARNOOK_SYSTEM_CLASS_KEY_PACKED
-
 bool same_text(const String& a, const char* b) {
     return a.compare(b, false) == 0;
 }
 
-// Whether `name` is one of the NUL-ended names of `packed` (ASCII case ignored).
-bool is_one_of(const String& name, const char* packed) {
-    for (const char* key = packed; *key != '\0'; key += std::strlen(key) + 1)
+// Whether `name` is one of `names`: NUL-ended, an empty one last (ASCII case ignored).
+bool is_one_of(const String& name, const char* names) {
+    for (const char* key = names; *key != '\0'; key += std::strlen(key) + 1)
         if (same_text(name, key))
             return true;
     return false;
@@ -135,19 +122,12 @@ bool is_removable_class_key(const String& name) {
     String first = slash < 0 ? name : name.substring(0, slash);
     if (is_one_of(first, com_registries))
         return slash >= 0;
-    return !is_one_of(first, packed_system_class_keys);
+    return !is_one_of(first, system_class_keys);
 }
 
 Vector<String> protected_folders(const FolderSource& source) {
-    // Every special folder, in the order they are numbered: one call in a loop
-    // rather than one for each.
-    constexpr int count = 0
-#define VARNOOK_PROTECTED_FOLDER(name, what) +1
-        VARNOOK_SPECIAL_FOLDERS(VARNOOK_PROTECTED_FOLDER)
-#undef VARNOOK_PROTECTED_FOLDER
-        ;
     Vector<String> folders;
-    for (int folder = 0; folder < count; ++folder)
+    for (int folder = 0; folder < special_folder_count; ++folder)
         folders.add(special_folder(source, static_cast<SpecialFolder>(folder)));
     return folders;
 }

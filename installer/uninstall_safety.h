@@ -18,10 +18,9 @@ bool is_plain_absolute_path(const String& path);
 // Interface, TypeLib, AppID) a product's own entries, one level down and deeper, may go.
 bool is_removable_class_key(const String& name);
 
-// The keys of HKEY_CLASSES_ROOT that the system owns, for the closing note of a run
-// and the docs: "*" first.
-extern const char* const system_class_keys[];
-extern const int system_class_key_count;
+// The keys of HKEY_CLASSES_ROOT that the system owns, "*" first: one after another,
+// each ended by its NUL, and an empty name last.
+extern const char system_class_keys[];
 
 // Every special folder of the machine (Windows, system, Program Files, Common Files,
 // the desktops, documents, Start Menus, programs, startup, fonts, the temporary folder
