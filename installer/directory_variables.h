@@ -61,12 +61,6 @@ String directory_variable_value(const DirectoryValues& values, DirectoryVariable
 
 // Replaces every variable in `text`, in order, each without regard to case.
 void expand_directory_variables(String& text, const DirectoryValues& values);
-// The same with a run's folders (its `directory_values`). A template, as the run
-// state is built on this unit; out of line, so that its callers share one copy.
-template <typename Run>
-__attribute__((noinline)) void expand_directory_variables(String& text, const Run& run) {
-    expand_directory_variables(text, directory_values(run));
-}
 
 // The installer's own folder: its path up to the last backslash, which a drive root
 // keeps ("D:\setup.exe" gives "D:\").

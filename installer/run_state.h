@@ -83,3 +83,9 @@ inline DirectoryValues directory_values(const InstallRun& run) {
 inline DirectoryValues directory_values(const UninstallRun& run) {
     return DirectoryValues{*run.folders, run.install_directory, run.shared_path};
 }
+
+// expand_directory_variables with the installation's folders. Out of line, so that
+// its callers share one copy.
+__attribute__((noinline)) inline void expand_directory_variables(String& text, const InstallRun& run) {
+    expand_directory_variables(text, directory_values(run));
+}
